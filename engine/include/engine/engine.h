@@ -1,0 +1,343 @@
+#pragma once
+// The engine: scene objects and their components, one frame at a time.
+//
+// ONE FRAME, in this order (Engine::Step):
+//  1. Time advances: frame count + 1; unscaled time += the frame duration; scaled
+//     delta = min(frame duration, maximum delta) x time scale. Injected input for this frame
+//     is applied. The local date-time advances with the unscaled clock.
+//  2. First-active hooks (OnStart) pending since the last pass.
+//  3. 0..n physics steps of the fixed step, while the accumulator of scaled time holds one:
+//     each runs the physics-step hooks (OnPhysicsStep), then every module's step (the
+//     physics simulation, then its contact and trigger callbacks).
+//  4. Host-to-scene messages due in this frame are delivered, oldest first.
+//  5. First-active hooks pending again (components made active by steps 3 and 4).
+//  6. Per-frame hooks (OnUpdate).
+//  7. Finished HTTP requests are completed; routines due resume (next frame, seconds,
+//     until/while, child routine, async operation); timed calls due run.
+//  8. Scene loads advance: a requested load reads progress 0.9 in the first frame after the
+//     request; if its activation is allowed it activates in that same step: the old scene's
+//     objects are destroyed, the new scene is built (creation hooks run), progress reads 1 and
+//     IsDone becomes true. Held back, it stays at 0.9 and activates in the step of the frame
+//     in which activation was allowed.
+//  9. After-all-updates hooks (OnLateUpdate).
+// 10. Pointer events (press, release, click, begin drag, drag, drag end) are dispatched.
+// 11. Render: every module draws (headless: keeps its data).
+// 12. End-of-frame routines resume.
+// 13. Deferred destruction: objects and components destroyed during the frame get OnDisable
+//     and OnDestroy and are removed; their handles then test false.
+//
+// RULES
+// - Hooks of one kind run in scene-hierarchy order: roots in the order they were created or
+//   loaded (objects that survive scene loads keep their place), each subtree depth first,
+//   and on one object its components in the order they were added.
+// - A component's creation hook (OnCreate) runs when it is added; for a scene or template
+//   being built, once the whole tree exists, in hierarchy order. OnEnable follows when the
+//   component is active and enabled.
+// - The first-active hook runs once, when the component is both active and enabled, at the
+//   next of steps 2 and 5; physics-step, per-frame and after-all-updates hooks run only for
+//   started components. A component disabled before its first frame starts at its first enable.
+// - From the destroy call on, the object's components receive no more hooks, handlers,
+//   contacts, pointer events, routine steps or timed calls; the object is removed in step 13.
+// - Starting a routine runs it at once up to its first wait. Deactivating or destroying the
+//   owner ends its routines without resuming them; disabling the component does not.
+// - Timed calls keep running while the owner is inactive; they end when it is destroyed or
+//   they are cancelled.
+// - Every hook, handler, routine step and timed call runs inside a catch: an error is logged
+//   at error level with the object's name, and the frame goes on with the next one.
+// - Clocks: Time() is scaled game time since start, TimeSinceLevelLoad() since the active
+//   scene was loaded, UnscaledTime() real time; DeltaTime() inside a physics-step hook is the
+//   fixed step.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/culture.h"
+#include "engine/host.h"
+#include "engine/http.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/resources.h"
+#include "engine/routine.h"
+#include "engine/settings.h"
+#include "engine/ui.h"
+
+namespace eng {
+
+struct EngineConfig {
+  double frameDuration = 1.0 / 60.0;
+  double fixedDeltaTime = 0.02;
+  double maximumDeltaTime = 1.0 / 3.0;
+  std::filesystem::path dataDir;                    // stored settings; empty: the player's data folder
+  std::vector<std::filesystem::path> assetFolders;  // first match wins
+  int screenWidth = 1920;
+  int screenHeight = 1080;
+  std::string culture = "zh-CN";
+};
+
+// Systems beside the core (physics, rendering) that take part in the frame.
+class EngineModule {
+ public:
+  virtual ~EngineModule() = default;
+  // After the physics-step hooks of each physics step.
+  virtual void PhysicsStep(float dt) {}
+  // In the render step of every frame.
+  virtual void Render() {}
+  // Before deferred destruction removes objects (the object is still whole).
+  virtual void BeforeRemove(SceneObject& object) {}
+};
+
+class SceneLoad : public AsyncOperation {
+ public:
+  bool allowSceneActivation = true;
+  bool IsDone() const override { return done_; }
+  float Progress() const override { return progress_; }
+  int BuildIndex() const { return buildIndex_; }
+
+ private:
+  friend class Engine;
+  int buildIndex_ = -1;
+  float progress_ = 0;
+  bool done_ = false;
+  uint64_t requestFrame_ = 0;
+};
+
+using SceneBuilder = std::function<void(Engine&)>;
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The live engine (the newest one constructed).
+  static Engine& Instance();
+  static Engine* Current();
+
+  // --- frames ---
+  void Step();
+  void RunFrames(int count);
+  void RunSeconds(double seconds);  // frames until that much unscaled time has passed
+  uint64_t FrameCount() const { return frame_; }
+  void SetFrameDuration(double seconds);
+  double FrameDuration() const { return config_.frameDuration; }
+
+  // --- time ---
+  float DeltaTime() const;
+  float UnscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
+  double Time() const { return time_; }
+  double UnscaledTime() const { return unscaledTime_; }
+  double TimeSinceLevelLoad() const { return time_ - levelLoadTime_; }
+  float TimeScale() const { return timeScale_; }
+  void SetTimeScale(float scale);
+  float FixedDeltaTime() const { return static_cast<float>(config_.fixedDeltaTime); }
+  void SetFixedDeltaTime(double seconds);
+  float MaximumDeltaTime() const { return static_cast<float>(config_.maximumDeltaTime); }
+  bool InPhysicsStep() const { return inPhysicsStep_; }
+
+  // --- objects ---
+  // A new active object: a root of the scene being built or the active scene, or a child.
+  SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+  SceneObject& CreateUIObject(std::string name, Transform* parent = nullptr);
+  // A hidden object that belongs to no scene and outlives scene loads.
+  SceneObject& CreateHiddenObject(std::string name);
+  void Destroy(SceneObject& object);
+  void Destroy(Component& component);
+  void Destroy(SceneObject& object, float delaySeconds);
+  // Marks the object's root to survive scene loads.
+  void DontDestroyOnLoad(SceneObject& object);
+  // A copy of a registered template (or a template itself) under `parent`; null ref and an
+  // error logged when the path names no template.
+  ObjectRef Instantiate(std::string_view templatePath, Transform* parent = nullptr);
+  ObjectRef Instantiate(const Template& t, Transform* parent = nullptr);
+  // Builds several objects as one batch: creation hooks run when the outermost batch ends.
+  void BeginBuild();
+  void EndBuild();
+
+  // --- lookups (live objects only: destroyed ones are never found) ---
+  // An active object whose name and nearest ancestors' names match "a/b/c"; "/a/b" must
+  // start at a root.
+  SceneObject* Find(std::string_view path) const;
+  SceneObject* FindWithTag(std::string_view tag) const;
+  std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+  // Any live object of that name, active or not, hidden ones included; active ones first.
+  SceneObject* FindAnyByName(std::string_view name) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    T* found = nullptr;
+    ForEachObject([&](SceneObject& o) {
+      if (!found && (includeInactive || o.ActiveInHierarchy())) found = o.GetComponent<T>();
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    ForEachObject([&](SceneObject& o) {
+      if (includeInactive || o.ActiveInHierarchy())
+        for (T* t : o.GetComponents<T>()) out.push_back(t);
+    });
+    return out;
+  }
+  // Every live object, depth first in hierarchy order.
+  void ForEachObject(const std::function<void(SceneObject&)>& fn) const;
+  const std::vector<SceneObject*>& Roots() const { return roots_; }
+
+  // --- scenes ---
+  void RegisterScene(int buildIndex, std::string name, SceneBuilder build);
+  bool HasScene(int buildIndex) const;
+  std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
+  std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
+  // Replaces the active scene now (start-up and tests); false if the index is unknown.
+  bool LoadScene(int buildIndex);
+  int ActiveSceneIndex() const { return activeSceneIndex_; }
+  std::string ActiveSceneName() const;
+  bool IsSceneLoaded(int buildIndex) const { return activeSceneIndex_ == buildIndex; }
+  int BuildIndexOf(std::string_view name) const;
+
+  // --- messages ---
+  // Calls the operation on every component of the object that has it; false when none has.
+  bool SendMessage(SceneObject& object, std::string_view operation, const OpArg& arg = {});
+  HostInbox& Inbox() { return inbox_; }
+  void SetCurrentActivity(std::shared_ptr<HostActivity> activity) { activity_ = std::move(activity); }
+  HostActivity* CurrentActivity() const { return activity_.get(); }
+
+  // --- subsystems ---
+  Log& GetLog() { return *log_; }
+  Settings& GetSettings() { return *settings_; }
+  Resources& GetResources() { return resources_; }
+  Input& GetInput() { return input_; }
+  VirtualAxisRegistry& GetVirtualInput() { return virtualInput_; }
+  EventSystem& GetEventSystem() { return *eventSystem_; }
+  HttpClient& Http() { return *http_; }
+  LocalClock& Clock() { return clock_; }
+  const Culture& GetCulture() const { return *culture_; }
+  bool SetCulture(std::string_view name);
+  int ScreenWidth() const { return config_.screenWidth; }
+  int ScreenHeight() const { return config_.screenHeight; }
+  void SetScreenSize(int width, int height);
+  template <class T, class... A>
+  T& AddModule(A&&... args) {
+    auto m = std::make_unique<T>(std::forward<A>(args)...);
+    T& ref = *m;
+    modules_.push_back(std::move(m));
+    return ref;
+  }
+  template <class T>
+  T* GetModule() const {
+    for (auto& m : modules_)
+      if (auto* t = dynamic_cast<T*>(m.get())) return t;
+    return nullptr;
+  }
+  void Quit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
+
+  // --- used by components and the UI layer ---
+  RoutineId StartRoutine(Component& owner, Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopRoutines(const Component& owner);
+  size_t RoutineCount() const;
+  void AddTimedCall(Component& owner, std::string_view op, float delay, float rate, OpArg arg);
+  void CancelTimedCalls(const Component& owner, std::optional<std::string_view> op);
+  bool HasTimedCall(const Component& owner, std::optional<std::string_view> op) const;
+  // Runs fn inside the engine's catch, logging a failure with the object's name.
+  bool Guard(const SceneObject* object, const char* what, const std::function<void()>& fn);
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+  friend class Transform;
+  struct RoutineState;
+  struct TimedCall;
+  struct PendingLoad;
+
+  SceneObject& NewObject(std::string name, Transform* parent, bool ui, int scene);
+  void AttachComponent(SceneObject& object, std::unique_ptr<Component> c, uint32_t hooks);
+  void CreateComponent(Component& c);
+  void EnableComponent(Component& c);
+  void DisableComponent(Component& c);
+  void QueueStart(Component& c);
+  void RunPendingStarts();
+  void OnActiveChanged(SceneObject& object);
+  void SetActiveInHierarchy(SceneObject& object, bool parentActive);
+  void MarkDestroying(SceneObject& object);
+  void StructureChanged() { ++structureVersion_; }
+  void RemoveRoot(SceneObject& object);
+  void AddRoot(SceneObject& object);
+  void RebuildHookLists();
+  void RunHooks(uint32_t bit, const std::vector<Component*>& list, void (Component::*hook)(), const char* what);
+  void RunRoutines(bool endOfFrame);
+  bool ResumeRoutine(RoutineState& r);
+  void ArmWait(RoutineState& r);
+  bool WaitDue(const RoutineState& r, bool endOfFrame) const;
+  void SweepRoutines();
+  void RunTimedCalls();
+  void DeliverMessages();
+  void AdvanceSceneLoads();
+  void ActivateScene(int buildIndex);
+  void FlushDestroyed();
+  void KillRoutinesOf(SceneObject& object);
+
+  EngineConfig config_;
+  std::unique_ptr<Log> log_;
+  std::unique_ptr<HandleRegistry> handles_;
+  std::unique_ptr<Settings> settings_;
+  std::unique_ptr<HttpClient> http_;
+  std::unique_ptr<EventSystem> eventSystem_;
+  Resources resources_;
+  Input input_;
+  VirtualAxisRegistry virtualInput_;
+  LocalClock clock_;
+  const Culture* culture_ = nullptr;
+  HostInbox inbox_;
+  std::shared_ptr<HostActivity> activity_;
+  std::vector<std::unique_ptr<EngineModule>> modules_;
+
+  // objects
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<SceneObject*> roots_;
+  std::vector<SceneObject*> pendingDestroy_;
+  std::vector<Component*> pendingComponentDestroy_;
+  std::vector<std::pair<double, ObjectRef>> delayedDestroy_;
+  std::vector<Ref<Component>> pendingStarts_;
+  std::vector<Component*> pendingCreate_;
+  int buildDepth_ = 0;
+
+  // ordered hook lists, rebuilt when the hierarchy changes
+  uint64_t structureVersion_ = 1, builtVersion_ = 0;
+  std::vector<Component*> updateList_, physicsList_, lateList_;
+
+  // routines and timed calls
+  std::vector<std::unique_ptr<RoutineState>> routines_;
+  uint64_t nextRoutineId_ = 1;
+  std::vector<std::unique_ptr<TimedCall>> timedCalls_;
+  bool inEndOfFrame_ = false;
+
+  // scenes
+  struct SceneInfo {
+    std::string name;
+    SceneBuilder build;
+  };
+  std::map<int, SceneInfo> scenes_;
+  std::vector<std::shared_ptr<SceneLoad>> loads_;
+  int activeSceneIndex_ = -1;
+  int activeSceneSerial_ = 1;
+  int buildingSceneSerial_ = 0;
+
+  // time
+  uint64_t frame_ = 0;
+  double time_ = 0, unscaledTime_ = 0, levelLoadTime_ = 0;
+  double delta_ = 0, unscaledDelta_ = 0, accumulator_ = 0;
+  float timeScale_ = 1;
+  bool inPhysicsStep_ = false;
+  bool quitRequested_ = false;
+  Engine* previous_ = nullptr;
+};
+
+}  // namespace eng

@@ -1,0 +1,92 @@
+#pragma once
+// The engine log: three levels and any number of sinks (terminal, JSON-lines file,
+// in-memory capture). Log::Info/Warning/Error write to the engine's log; before an
+// engine exists they go to the terminal so nothing is ever lost.
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+enum class LogLevel { Info, Warning, Error };
+const char* LogLevelName(LogLevel level);
+
+struct LogEntry {
+  LogLevel level = LogLevel::Info;
+  std::string text;
+  uint64_t frame = 0;
+  double time = 0;        // unscaled seconds since the engine started
+  std::string kind = "log";  // "log", or a structured record such as "host-request"
+};
+
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void Write(const LogEntry& entry) = 0;
+};
+
+// Prints "[level] text" to stderr (warnings and errors) or stdout.
+class TerminalSink : public LogSink {
+ public:
+  explicit TerminalSink(LogLevel minimum = LogLevel::Info) : minimum_(minimum) {}
+  void Write(const LogEntry& entry) override;
+ private:
+  LogLevel minimum_;
+};
+
+// One JSON object a line: {"frame","time","level","kind","text"}.
+class JsonLinesSink : public LogSink {
+ public:
+  explicit JsonLinesSink(const std::string& path);
+  bool IsOpen() const { return out_.is_open(); }
+  void Write(const LogEntry& entry) override;
+ private:
+  std::ofstream out_;
+};
+
+// Keeps every entry; tests and scenarios search it.
+class CaptureSink : public LogSink {
+ public:
+  void Write(const LogEntry& entry) override { entries_.push_back(entry); }
+  const std::vector<LogEntry>& Entries() const { return entries_; }
+  // Index of the first entry at or after `from` whose text contains `text`, or -1.
+  long Find(std::string_view text, size_t from = 0, bool logLinesOnly = true) const;
+  bool Contains(std::string_view text, size_t from = 0) const { return Find(text, from) >= 0; }
+  size_t Size() const { return entries_.size(); }
+  void Clear() { entries_.clear(); }
+ private:
+  std::vector<LogEntry> entries_;
+};
+
+class Log {
+ public:
+  Log();
+  ~Log();
+  Log(const Log&) = delete;
+  Log& operator=(const Log&) = delete;
+
+  void AddSink(std::shared_ptr<LogSink> sink);
+  void RemoveSink(const std::shared_ptr<LogSink>& sink);
+  void Write(LogLevel level, std::string_view text, std::string_view kind = "log");
+  // Frame and time stamped on every entry; the engine keeps them current.
+  void SetClock(std::function<void(uint64_t&, double&)> clock) { clock_ = std::move(clock); }
+
+  // The engine's log (the newest Log alive), or null.
+  static Log* Current();
+  static void Info(std::string_view text);
+  static void Warning(std::string_view text);
+  static void Error(std::string_view text);
+
+ private:
+  std::vector<std::shared_ptr<LogSink>> sinks_;
+  std::function<void(uint64_t&, double&)> clock_;
+  std::mutex mutex_;
+  Log* previous_ = nullptr;
+};
+
+}  // namespace eng

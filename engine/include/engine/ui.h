@@ -1,0 +1,187 @@
+#pragma once
+// UI widgets and the event system. Headless runs keep all of it as data; a window draws the
+// same tree. Screen positions are pixels with the origin at the bottom left; a root canvas
+// covers the screen, so a UI object's world position is its screen position.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/event.h"
+#include "engine/object.h"
+
+namespace eng {
+
+class Texture;
+
+// A Transform with a rectangle: anchors and pivot in the parent's rectangle, a size delta.
+class RectTransform : public Transform {
+ public:
+  Vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f}, sizeDelta{100, 100};
+
+  // Position of the pivot relative to the anchors' reference point.
+  Vec2 AnchoredPosition() const;
+  void SetAnchoredPosition(Vec2 p);
+  // Size in local units: sizeDelta plus the anchors' share of the parent's size.
+  Vec2 Size() const;
+  // The rectangle in local coordinates around the pivot.
+  Rect LocalRect() const;
+  // The rectangle in screen pixels (rotation ignored).
+  Rect ScreenRect() const;
+  Vec2 ScreenCenter() const { return ScreenRect().Center(); }
+  // Stretch over the whole parent.
+  void Stretch();
+};
+
+class Canvas : public Component {
+ public:
+  int sortingOrder = 0;
+  // A root canvas covers the screen.
+  void OnCreate() override;
+  bool IsRoot() const;
+};
+
+class CanvasGroup : public Component {
+ public:
+  float alpha = 1;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+};
+
+class Graphic : public Component {
+ public:
+  Color color = Color::White();
+  bool raycastTarget = true;
+  RectTransform* Rect() const;
+  // The alpha of the CanvasGroups above it, times its own colour's alpha.
+  float EffectiveAlpha() const;
+};
+
+class Image : public Graphic {
+ public:
+  std::string sprite;
+  float fillAmount = 1;
+  enum class Type { Simple, Sliced, Tiled, Filled } type = Type::Simple;
+};
+
+class RawImage : public Graphic {
+ public:
+  std::shared_ptr<Texture> texture;
+};
+
+class Text : public Graphic {
+ public:
+  std::string text;
+  int fontSize = 24;
+  enum class Align { Left, Center, Right } alignment = Align::Center;
+};
+
+class Selectable : public Component {
+ public:
+  bool interactable = true;
+  // Interactable and every CanvasGroup above allows interaction.
+  bool IsInteractable() const;
+};
+
+class Button : public Selectable {
+ public:
+  UiEvent<> onClick;
+  void OnPointerClick(PointerEventData& e) override;
+  // As a click would, for tests and the window's keyboard navigation.
+  void Press();
+};
+
+class ToggleGroup;
+
+class Toggle : public Selectable {
+ public:
+  UiEvent<bool> onValueChanged;
+  ToggleGroup* group = nullptr;
+  bool IsOn() const { return isOn_; }
+  // Sets the value; raises onValueChanged when it changes.
+  void SetIsOn(bool on);
+  void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
+  void OnPointerClick(PointerEventData& e) override;
+  void OnDestroy() override;
+
+ private:
+  bool isOn_ = false;
+};
+
+// At most one toggle of the group is on; with allowSwitchOff false a click on the toggle
+// that is on leaves it on.
+class ToggleGroup : public Component {
+ public:
+  bool allowSwitchOff = false;
+  void Register(Toggle* t);
+  void Unregister(Toggle* t);
+  void NotifyOn(Toggle* t);
+  const std::vector<Toggle*>& Toggles() const { return toggles_; }
+
+ private:
+  std::vector<Toggle*> toggles_;
+};
+
+class Slider : public Selectable {
+ public:
+  float minValue = 0, maxValue = 1;
+  bool wholeNumbers = false;
+  UiEvent<float> onValueChanged;
+  float Value() const { return value_; }
+  void SetValue(float v);  // clamped; raises onValueChanged when it changes
+  void SetValueWithoutNotify(float v);
+  float NormalizedValue() const;
+  void OnPointerDown(PointerEventData& e) override;
+  void OnDrag(PointerEventData& e) override;
+
+ private:
+  float Clamped(float v) const;
+  void SetFromPointer(Vec2 screen);
+  float value_ = 0;
+};
+
+struct PointerEventData {
+  int pointerId = 0;  // a touch's finger id; -1 for the mouse
+  Vec2 position{0};
+  Vec2 delta{0};
+  Vec2 pressPosition{0};
+  ObjectRef pointerPress;  // the object that received the press
+  ObjectRef pointerDrag;   // the object that receives drags
+  ObjectRef pointerEnter;  // the topmost object under the pointer
+  bool dragging = false;
+  bool used = false;
+};
+
+// Routes pointer input to widgets once a frame: press, release, click, begin drag, drag and
+// drag end go to the topmost active raycast target under the pointer, or its nearest
+// ancestor that handles the event.
+class Engine;
+class EventSystem {
+ public:
+  explicit EventSystem(Engine& engine) : engine_(engine) {}
+  // Pixels a pointer must move before a drag begins.
+  float dragThreshold = 0;
+  // The topmost active raycast target under a screen point, or null.
+  SceneObject* Raycast(Vec2 screen) const;
+  // Every active raycast target under the point, topmost first.
+  std::vector<SceneObject*> RaycastAll(Vec2 screen) const;
+  // The engine calls this in the frame's pointer step.
+  void Process();
+  // Whether a pointer (finger id, -1 the mouse) is over a UI raycast target.
+  bool IsPointerOverUI(int pointerId) const;
+
+ private:
+  struct PointerState {
+    PointerEventData data;
+    bool pressed = false;
+  };
+  void Press(PointerState& s, Vec2 pos);
+  void Move(PointerState& s, Vec2 pos);
+  void Release(PointerState& s, Vec2 pos);
+  Engine& engine_;
+  std::vector<std::pair<int, PointerState>> pointers_;
+  std::map<int, ObjectRef> clickTargets_;
+};
+
+}  // namespace eng

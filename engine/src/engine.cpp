@@ -1,0 +1,807 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace eng {
+namespace {
+Engine* g_engine = nullptr;  // the live engine
+constexpr double kTimeEpsilon = 1e-9;
+}  // namespace
+
+struct Engine::RoutineState {
+  uint64_t id = 0;
+  Component* owner = nullptr;
+  Routine::Handle handle;
+  bool running = false;
+  bool finished = false;
+  WaitKind kind = WaitKind::None;
+  uint64_t armedFrame = 0;
+  uint64_t eofFrame = 0;
+  double until = 0;
+  std::function<bool()> predicate;
+  std::shared_ptr<AsyncOperation> operation;
+  uint64_t child = 0;
+  ~RoutineState() {
+    if (handle) handle.destroy();
+  }
+};
+
+struct Engine::TimedCall {
+  Ref<Component> owner;
+  const Component* raw = nullptr;
+  std::string operation;
+  double due = 0;
+  float rate = -1;
+  OpArg arg;
+  bool cancelled = false;
+};
+
+// ---------------- construction ----------------
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), previous_(g_engine) {
+  g_engine = this;
+  log_ = std::make_unique<Log>();
+  log_->SetClock([this](uint64_t& frame, double& time) {
+    frame = frame_;
+    time = unscaledTime_;
+  });
+  handles_ = std::make_unique<HandleRegistry>();
+  settings_ = std::make_unique<Settings>(config_.dataDir.empty() ? Settings::DefaultFolder() : config_.dataDir);
+  http_ = std::make_unique<HttpClient>();
+  eventSystem_ = std::make_unique<EventSystem>(*this);
+  resources_.SetAssetFolders(config_.assetFolders);
+  if (!SetCulture(config_.culture)) SetCulture("zh-CN");
+}
+
+Engine::~Engine() {
+  for (SceneObject* root : std::vector<SceneObject*>(roots_)) Destroy(*root);
+  FlushDestroyed();
+  routines_.clear();
+  timedCalls_.clear();
+  objects_.clear();
+  modules_.clear();
+  activity_.reset();
+  eventSystem_.reset();
+  http_.reset();
+  settings_.reset();
+  handles_.reset();
+  log_.reset();
+  if (g_engine == this) g_engine = previous_;
+}
+
+Engine& Engine::Instance() {
+  if (!g_engine) ThrowMissing("no engine is running");
+  return *g_engine;
+}
+Engine* Engine::Current() { return g_engine; }
+
+bool Engine::SetCulture(std::string_view name) {
+  const Culture* c = Culture::Find(name);
+  if (!c) {
+    Log::Error("unknown culture: " + std::string(name));
+    return false;
+  }
+  culture_ = c;
+  return true;
+}
+
+void Engine::SetScreenSize(int width, int height) {
+  config_.screenWidth = std::max(1, width);
+  config_.screenHeight = std::max(1, height);
+  for (Canvas* c : FindObjectsOfType<Canvas>(true))
+    if (c->IsRoot()) c->OnCreate();
+}
+
+bool Engine::Guard(const SceneObject* object, const char* what, const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const std::exception& e) {
+    Log::Error(std::string(what) + " failed on " + (object ? "'" + object->Name() + "'" : "the engine") + ": " +
+               e.what());
+  } catch (...) {
+    Log::Error(std::string(what) + " failed on " + (object ? "'" + object->Name() + "'" : "the engine"));
+  }
+  return false;
+}
+
+// ---------------- time ----------------
+
+float Engine::DeltaTime() const {
+  return static_cast<float>(inPhysicsStep_ ? config_.fixedDeltaTime : delta_);
+}
+
+void Engine::SetTimeScale(float scale) {
+  if (!(scale >= 0) || !std::isfinite(scale)) {
+    Log::Warning("time scale must be a finite number of at least 0; set to 0");
+    scale = 0;
+  }
+  timeScale_ = scale;
+}
+
+void Engine::SetFixedDeltaTime(double seconds) {
+  if (seconds > 0) config_.fixedDeltaTime = seconds;
+}
+
+void Engine::SetFrameDuration(double seconds) {
+  if (seconds > 0) config_.frameDuration = seconds;
+}
+
+void Engine::RunFrames(int count) {
+  for (int i = 0; i < count; ++i) Step();
+}
+
+void Engine::RunSeconds(double seconds) {
+  double target = unscaledTime_ + seconds;
+  while (unscaledTime_ < target - kTimeEpsilon) Step();
+}
+
+// ---------------- the frame ----------------
+
+void Engine::Step() {
+  ++frame_;
+  unscaledDelta_ = config_.frameDuration;
+  unscaledTime_ += unscaledDelta_;
+  delta_ = std::min(config_.frameDuration, config_.maximumDeltaTime) * timeScale_;
+  time_ += delta_;
+  clock_.Advance(unscaledDelta_);
+  input_.BeginFrame();
+  virtualInput_.SetFrame(frame_);
+
+  RunPendingStarts();
+
+  accumulator_ += delta_;
+  while (accumulator_ + kTimeEpsilon >= config_.fixedDeltaTime) {
+    accumulator_ -= config_.fixedDeltaTime;
+    inPhysicsStep_ = true;
+    RunHooks(kHookPhysicsStep, physicsList_, &Component::OnPhysicsStep, "OnPhysicsStep");
+    for (auto& m : modules_) Guard(nullptr, "physics step", [&] { m->PhysicsStep(FixedDeltaTime()); });
+    inPhysicsStep_ = false;
+  }
+
+  DeliverMessages();
+  RunPendingStarts();
+  RunHooks(kHookUpdate, updateList_, &Component::OnUpdate, "OnUpdate");
+  http_->Poll();
+  RunRoutines(false);
+  RunTimedCalls();
+  AdvanceSceneLoads();
+  RunHooks(kHookLateUpdate, lateList_, &Component::OnLateUpdate, "OnLateUpdate");
+  Guard(nullptr, "pointer events", [&] { eventSystem_->Process(); });
+  for (auto& m : modules_) Guard(nullptr, "render", [&] { m->Render(); });
+  RunRoutines(true);
+  FlushDestroyed();
+}
+
+void Engine::RebuildHookLists() {
+  updateList_.clear();
+  physicsList_.clear();
+  lateList_.clear();
+  ForEachObject([&](SceneObject& o) {
+    for (auto& c : o.components_) {
+      uint32_t h = c->hooks_;
+      if (!h || c->destroying_) continue;
+      if (h & kHookUpdate) updateList_.push_back(c.get());
+      if (h & kHookPhysicsStep) physicsList_.push_back(c.get());
+      if (h & kHookLateUpdate) lateList_.push_back(c.get());
+    }
+  });
+  builtVersion_ = structureVersion_;
+}
+
+void Engine::RunHooks(uint32_t bit, const std::vector<Component*>& list, void (Component::*hook)(), const char* what) {
+  if (builtVersion_ != structureVersion_) RebuildHookLists();
+  // A snapshot: what is added while the hooks run starts with the next pass. Nothing is
+  // freed before the end of the frame, so the pointers stay valid.
+  std::vector<Component*> snapshot = list;
+  for (Component* c : snapshot) {
+    if (!c->started_ || !c->IsActiveAndEnabled()) continue;
+    try {
+      (c->*hook)();
+    } catch (const std::exception& e) {
+      Log::Error(std::string(what) + " failed on '" + c->Name() + "': " + e.what());
+    } catch (...) {
+      Log::Error(std::string(what) + " failed on '" + c->Name() + "'");
+    }
+  }
+}
+
+// ---------------- objects ----------------
+
+SceneObject& Engine::NewObject(std::string name, Transform* parent, bool ui, int scene) {
+  auto owned = std::make_unique<SceneObject>(ObjectKey{}, *this, std::move(name));
+  SceneObject& o = *owned;
+  handles_->Register(o);
+  o.slot_ = objects_.size();
+  objects_.push_back(std::move(owned));
+  std::unique_ptr<Transform> t;
+  if (ui) t = std::make_unique<RectTransform>();
+  else t = std::make_unique<Transform>();
+  o.transform_ = t.get();
+  AttachComponent(o, std::move(t), 0);
+  if (parent) {
+    o.transform_->parent_ = parent;
+    parent->children_.push_back(o.transform_);
+    o.activeInHierarchy_ = parent->Object().ActiveInHierarchy();
+    if (parent->Object().IsDestroying()) MarkDestroying(o);
+  } else {
+    o.scene_ = scene;
+    AddRoot(o);
+  }
+  StructureChanged();
+  return o;
+}
+
+SceneObject& Engine::CreateObject(std::string name, Transform* parent) {
+  return NewObject(std::move(name), parent, false, buildingSceneSerial_ ? buildingSceneSerial_ : activeSceneSerial_);
+}
+
+SceneObject& Engine::CreateUIObject(std::string name, Transform* parent) {
+  return NewObject(std::move(name), parent, true, buildingSceneSerial_ ? buildingSceneSerial_ : activeSceneSerial_);
+}
+
+SceneObject& Engine::CreateHiddenObject(std::string name) { return NewObject(std::move(name), nullptr, false, kSceneHidden); }
+
+void Engine::AddRoot(SceneObject& o) { roots_.push_back(&o); }
+void Engine::RemoveRoot(SceneObject& o) { std::erase(roots_, &o); }
+
+void Engine::AttachComponent(SceneObject& o, std::unique_ptr<Component> c, uint32_t hooks) {
+  Component* raw = c.get();
+  raw->object_ = &o;
+  raw->hooks_ = hooks;
+  handles_->Register(*raw);
+  o.components_.push_back(std::move(c));
+  if (hooks) StructureChanged();
+  if (o.destroying_) {
+    raw->destroying_ = true;
+    return;
+  }
+  if (buildDepth_ > 0) pendingCreate_.push_back(raw);
+  else CreateComponent(*raw);
+}
+
+void Engine::CreateComponent(Component& c) {
+  if (c.created_) return;
+  c.created_ = true;
+  Guard(&c.Object(), "OnCreate", [&] { c.OnCreate(); });
+  if (!c.destroying_ && c.enabled_ && c.Object().ActiveInHierarchy()) EnableComponent(c);
+}
+
+void Engine::EnableComponent(Component& c) {
+  if (c.enableCalled_ || c.destroying_ || !c.created_) return;
+  c.enableCalled_ = true;
+  Guard(&c.Object(), "OnEnable", [&] { c.OnEnable(); });
+  QueueStart(c);
+}
+
+void Engine::DisableComponent(Component& c) {
+  if (!c.enableCalled_) return;
+  c.enableCalled_ = false;
+  Guard(&c.Object(), "OnDisable", [&] { c.OnDisable(); });
+}
+
+void Engine::QueueStart(Component& c) {
+  if (c.started_ || c.startQueued_) return;
+  c.startQueued_ = true;
+  pendingStarts_.emplace_back(&c);
+}
+
+void Engine::RunPendingStarts() {
+  std::vector<Ref<Component>> pending;
+  pending.swap(pendingStarts_);
+  for (auto& ref : pending) {
+    Component* c = ref.Get();
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (c->started_ || !c->IsActiveAndEnabled()) continue;  // queued again at its next enable
+    c->started_ = true;
+    Guard(&c->Object(), "OnStart", [&] { c->OnStart(); });
+  }
+}
+
+void Engine::BeginBuild() { ++buildDepth_; }
+
+void Engine::EndBuild() {
+  if (buildDepth_ == 0 || --buildDepth_ > 0) return;
+  std::vector<Component*> pending;
+  pending.swap(pendingCreate_);
+  // Creation hooks in hierarchy order, whatever order the builder added things in.
+  std::unordered_map<const Component*, size_t> order;
+  size_t n = 0;
+  ForEachObject([&](SceneObject& o) {
+    for (auto& c : o.components_) order[c.get()] = n++;
+  });
+  std::stable_sort(pending.begin(), pending.end(), [&](const Component* a, const Component* b) {
+    auto ia = order.find(a), ib = order.find(b);
+    size_t oa = ia == order.end() ? SIZE_MAX : ia->second, ob = ib == order.end() ? SIZE_MAX : ib->second;
+    return oa < ob;
+  });
+  std::vector<Ref<Component>> refs(pending.begin(), pending.end());
+  for (auto& ref : refs)
+    if (Component* c = ref.Get(); c && !c->destroying_) CreateComponent(*c);
+}
+
+void Engine::OnActiveChanged(SceneObject& o) {
+  Transform* parent = o.transform_->Parent();
+  SetActiveInHierarchy(o, parent ? parent->Object().ActiveInHierarchy() : true);
+}
+
+void Engine::SetActiveInHierarchy(SceneObject& o, bool parentActive) {
+  bool active = parentActive && o.activeSelf_;
+  if (active == o.activeInHierarchy_) return;
+  o.activeInHierarchy_ = active;
+  std::vector<Component*> comps;
+  for (auto& c : o.components_) comps.push_back(c.get());
+  for (Component* c : comps) {
+    if (c->destroying_) continue;
+    if (active) {
+      if (c->created_ && c->enabled_) EnableComponent(*c);
+    } else {
+      StopRoutines(*c);
+      DisableComponent(*c);
+    }
+  }
+  for (Transform* child : std::vector<Transform*>(o.transform_->children_)) SetActiveInHierarchy(child->Object(), active);
+}
+
+void Engine::MarkDestroying(SceneObject& o) {
+  o.destroying_ = true;
+  for (auto& c : o.components_) {
+    c->destroying_ = true;
+    StopRoutines(*c);
+    CancelTimedCalls(*c, std::nullopt);
+  }
+  for (Transform* child : o.transform_->children_) MarkDestroying(child->Object());
+}
+
+void Engine::Destroy(SceneObject& o) {
+  if (o.destroying_) return;
+  MarkDestroying(o);
+  pendingDestroy_.push_back(&o);
+  StructureChanged();
+}
+
+void Engine::Destroy(SceneObject& o, float delay) {
+  if (delay <= 0) Destroy(o);
+  else delayedDestroy_.emplace_back(time_ + delay, ObjectRef(&o));
+}
+
+void Engine::Destroy(Component& c) {
+  if (dynamic_cast<Transform*>(&c)) {
+    Log::Error("a Transform cannot be destroyed apart from its object '" + c.Name() + "'");
+    return;
+  }
+  if (c.destroying_) return;
+  c.destroying_ = true;
+  StopRoutines(c);
+  CancelTimedCalls(c, std::nullopt);
+  pendingComponentDestroy_.push_back(&c);
+  StructureChanged();
+}
+
+void Engine::DontDestroyOnLoad(SceneObject& o) {
+  SceneObject& root = o.GetTransform().Root()->Object();
+  if (root.scene_ != kSceneHidden) root.scene_ = kSceneSurvivor;
+}
+
+ObjectRef Engine::Instantiate(std::string_view path, Transform* parent) {
+  const Template* t = resources_.FindTemplate(path);
+  if (!t) {
+    Log::Error("template not found: " + std::string(path));
+    return {};
+  }
+  return Instantiate(*t, parent);
+}
+
+ObjectRef Engine::Instantiate(const Template& t, Transform* parent) {
+  BeginBuild();
+  SceneObject& root = t.ui ? CreateUIObject(t.name, parent) : CreateObject(t.name, parent);
+  if (t.build) Guard(&root, "building template", [&] { t.build(root); });
+  EndBuild();
+  return ObjectRef(&root);
+}
+
+void Engine::FlushDestroyed() {
+  SweepRoutines();
+  for (int round = 0; round < 8 && (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()); ++round) {
+    std::vector<Ref<Component>> comps(pendingComponentDestroy_.begin(), pendingComponentDestroy_.end());
+    pendingComponentDestroy_.clear();
+    for (auto& ref : comps) {
+      Component* c = ref.Get();
+      if (!c) continue;
+      DisableComponent(*c);
+      Guard(&c->Object(), "OnDestroy", [&] { c->OnDestroy(); });
+      auto& list = c->Object().components_;
+      std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    }
+    std::vector<ObjectRef> objs(pendingDestroy_.begin(), pendingDestroy_.end());
+    pendingDestroy_.clear();
+    for (auto& ref : objs) {
+      SceneObject* o = ref.Get();
+      if (!o) continue;
+      // Everything below, parents first, for the hooks; freed children first.
+      std::vector<SceneObject*> tree;
+      std::function<void(SceneObject&)> collect = [&](SceneObject& x) {
+        tree.push_back(&x);
+        for (Transform* ch : x.transform_->children_) collect(ch->Object());
+      };
+      collect(*o);
+      for (SceneObject* x : tree) {
+        for (auto& m : modules_) Guard(x, "removing", [&] { m->BeforeRemove(*x); });
+        for (auto& c : x->components_) {
+          DisableComponent(*c);
+          if (c->created_) Guard(x, "OnDestroy", [&] { c->OnDestroy(); });
+        }
+      }
+      if (Transform* parent = o->transform_->parent_) std::erase(parent->children_, o->transform_);
+      else RemoveRoot(*o);
+      for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        SceneObject* x = *it;
+        size_t slot = x->slot_;
+        if (slot != objects_.size() - 1) {
+          std::swap(objects_[slot], objects_.back());
+          objects_[slot]->slot_ = slot;
+        }
+        objects_.pop_back();
+      }
+    }
+    StructureChanged();
+  }
+}
+
+// ---------------- lookups ----------------
+
+void Engine::ForEachObject(const std::function<void(SceneObject&)>& fn) const {
+  std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
+    if (o.destroying_) return;
+    fn(o);
+    for (Transform* c : o.transform_->children_) visit(c->Object());
+  };
+  for (SceneObject* root : roots_) visit(*root);
+}
+
+static std::vector<std::string_view> SplitPath(std::string_view path) {
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    parts.push_back(path.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    path = path.substr(slash + 1);
+  }
+  return parts;
+}
+
+SceneObject* Engine::Find(std::string_view path) const {
+  bool rooted = !path.empty() && path.front() == '/';
+  if (rooted) path.remove_prefix(1);
+  auto parts = SplitPath(path);
+  if (parts.empty()) return nullptr;
+  SceneObject* found = nullptr;
+  ForEachObject([&](SceneObject& o) {
+    if (found || !o.ActiveInHierarchy() || o.Name() != parts.back()) return;
+    const Transform* t = o.GetTransform().Parent();
+    for (size_t i = parts.size() - 1; i-- > 0;) {
+      if (!t || t->Object().Name() != parts[i]) return;
+      t = t->Parent();
+    }
+    if (rooted && t) return;
+    found = &o;
+  });
+  return found;
+}
+
+SceneObject* Engine::FindWithTag(std::string_view tag) const {
+  SceneObject* found = nullptr;
+  ForEachObject([&](SceneObject& o) {
+    if (!found && o.ActiveInHierarchy() && o.CompareTag(tag)) found = &o;
+  });
+  return found;
+}
+
+std::vector<SceneObject*> Engine::FindAllWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  ForEachObject([&](SceneObject& o) {
+    if (o.ActiveInHierarchy() && o.CompareTag(tag)) out.push_back(&o);
+  });
+  return out;
+}
+
+SceneObject* Engine::FindAnyByName(std::string_view name) const {
+  SceneObject *active = nullptr, *any = nullptr;
+  ForEachObject([&](SceneObject& o) {
+    if (o.Name() != name) return;
+    if (!any) any = &o;
+    if (!active && o.ActiveInHierarchy()) active = &o;
+  });
+  return active ? active : any;
+}
+
+// ---------------- scenes ----------------
+
+void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder build) {
+  scenes_[buildIndex] = {std::move(name), std::move(build)};
+}
+
+bool Engine::HasScene(int buildIndex) const { return scenes_.count(buildIndex) > 0; }
+
+int Engine::BuildIndexOf(std::string_view name) const {
+  for (auto& [index, info] : scenes_)
+    if (info.name == name) return index;
+  return -1;
+}
+
+std::string Engine::ActiveSceneName() const {
+  auto it = scenes_.find(activeSceneIndex_);
+  return it == scenes_.end() ? "" : it->second.name;
+}
+
+std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(int buildIndex) {
+  if (!HasScene(buildIndex)) {
+    Log::Error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded: it is not registered");
+    return nullptr;
+  }
+  auto load = std::make_shared<SceneLoad>();
+  load->buildIndex_ = buildIndex;
+  load->requestFrame_ = frame_;
+  loads_.push_back(load);
+  return load;
+}
+
+std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(std::string_view name) {
+  int index = BuildIndexOf(name);
+  if (index < 0) {
+    Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: it is not registered");
+    return nullptr;
+  }
+  return LoadSceneAsync(index);
+}
+
+bool Engine::LoadScene(int buildIndex) {
+  if (!HasScene(buildIndex)) {
+    Log::Error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded: it is not registered");
+    return false;
+  }
+  ActivateScene(buildIndex);
+  return true;
+}
+
+void Engine::AdvanceSceneLoads() {
+  while (!loads_.empty()) {
+    auto load = loads_.front();
+    if (frame_ <= load->requestFrame_) return;
+    load->progress_ = std::max(load->progress_, 0.9f);
+    if (!load->allowSceneActivation) return;  // loads behind it wait their turn
+    loads_.erase(loads_.begin());
+    ActivateScene(load->buildIndex_);
+    load->progress_ = 1;
+    load->done_ = true;
+  }
+}
+
+void Engine::ActivateScene(int buildIndex) {
+  for (SceneObject* root : std::vector<SceneObject*>(roots_))
+    if (root->scene_ >= 0) Destroy(*root);
+  const SceneInfo& info = scenes_.at(buildIndex);
+  activeSceneSerial_ += 1;
+  activeSceneIndex_ = buildIndex;
+  levelLoadTime_ = time_;
+  buildingSceneSerial_ = activeSceneSerial_;
+  BeginBuild();
+  Guard(nullptr, ("building scene " + info.name).c_str(), [&] { info.build(*this); });
+  EndBuild();
+  buildingSceneSerial_ = 0;
+}
+
+// ---------------- messages ----------------
+
+bool Engine::SendMessage(SceneObject& o, std::string_view op, const OpArg& arg) {
+  bool found = false;
+  std::vector<Ref<Component>> comps;
+  for (auto& c : o.components_) comps.emplace_back(c.get());
+  for (auto& ref : comps) {
+    Component* c = ref.Get();
+    if (!c || c->destroying_) continue;
+    const OperationTable* table = c->Operations();
+    const OperationTable::Fn* fn = table ? table->Find(op) : nullptr;
+    if (!fn) continue;
+    found = true;
+    Guard(&o, std::string(op).c_str(), [&] { (*fn)(*c, arg); });
+  }
+  if (!found) Log::Error("SendMessage " + std::string(op) + " has no receiver on '" + o.Name() + "'");
+  return found;
+}
+
+void Engine::DeliverMessages() {
+  for (auto& m : inbox_.TakeDue(frame_)) {
+    SceneObject* o = FindAnyByName(m.object);
+    if (!o) {
+      Log::Warning("host message " + m.operation + " for '" + m.object + "': no such object");
+      continue;
+    }
+    SendMessage(*o, m.operation, m.arg);
+  }
+}
+
+// ---------------- routines ----------------
+
+RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
+  auto handle = routine.Release();
+  if (!handle) return {};
+  if (owner.destroying_ || !owner.Object().ActiveInHierarchy()) {
+    handle.destroy();
+    Log::Error("Routine couldn't be started because the object '" + owner.Name() + "' is inactive");
+    return {};
+  }
+  auto state = std::make_unique<RoutineState>();
+  state->id = nextRoutineId_++;
+  state->owner = &owner;
+  state->handle = handle;
+  RoutineState& r = *state;
+  routines_.push_back(std::move(state));
+  ResumeRoutine(r);
+  return RoutineId{r.id};
+}
+
+bool Engine::ResumeRoutine(RoutineState& r) {
+  for (;;) {
+    r.running = true;
+    r.kind = WaitKind::None;
+    r.handle.resume();
+    r.running = false;
+    auto& promise = r.handle.promise();
+    if (promise.error) {
+      try {
+        std::rethrow_exception(promise.error);
+      } catch (const std::exception& e) {
+        Log::Error("routine failed on '" + r.owner->Name() + "': " + e.what());
+      } catch (...) {
+        Log::Error("routine failed on '" + r.owner->Name() + "'");
+      }
+      promise.error = nullptr;
+      r.finished = true;
+    }
+    if (r.handle.done()) r.finished = true;
+    if (r.finished) return true;
+    ArmWait(r);
+    // A child routine that ended at once lets the parent go on at once.
+    if (r.kind == WaitKind::Child && WaitDue(r, false)) continue;
+    return false;
+  }
+}
+
+void Engine::ArmWait(RoutineState& r) {
+  WaitRequest& w = r.handle.promise().wait;
+  r.kind = w.kind;
+  r.armedFrame = frame_;
+  switch (w.kind) {
+    case WaitKind::Seconds: r.until = time_ + w.seconds; break;
+    case WaitKind::RealSeconds: r.until = unscaledTime_ + w.seconds; break;
+    case WaitKind::EndOfFrame: r.eofFrame = inEndOfFrame_ ? frame_ + 1 : frame_; break;
+    case WaitKind::Until:
+    case WaitKind::While: r.predicate = std::move(w.predicate); break;
+    case WaitKind::Async: r.operation = std::move(w.operation); break;
+    case WaitKind::Child: {
+      auto child = std::move(w.child);
+      r.child = child ? StartRoutine(*r.owner, std::move(*child)).value : 0;
+      break;
+    }
+    case WaitKind::Frame:
+    case WaitKind::None: break;
+  }
+  w = WaitRequest{};
+}
+
+bool Engine::WaitDue(const RoutineState& r, bool endOfFrame) const {
+  if (endOfFrame) return r.kind == WaitKind::EndOfFrame && frame_ >= r.eofFrame;
+  bool later = frame_ > r.armedFrame;
+  switch (r.kind) {
+    case WaitKind::Frame: return later;
+    case WaitKind::Seconds: return later && time_ + kTimeEpsilon >= r.until;
+    case WaitKind::RealSeconds: return later && unscaledTime_ + kTimeEpsilon >= r.until;
+    case WaitKind::Until: return later && r.predicate();
+    case WaitKind::While: return later && !r.predicate();
+    case WaitKind::Async: return later && (!r.operation || r.operation->IsDone());
+    case WaitKind::Child: {
+      if (r.child == 0) return true;
+      for (auto& s : routines_)
+        if (s->id == r.child) return s->finished;
+      return true;
+    }
+    case WaitKind::EndOfFrame:
+    case WaitKind::None: return false;
+  }
+  return false;
+}
+
+void Engine::RunRoutines(bool endOfFrame) {
+  inEndOfFrame_ = endOfFrame;
+  size_t count = routines_.size();
+  for (size_t i = 0; i < count; ++i) {
+    RoutineState* r = routines_[i].get();
+    if (r->finished || r->running) continue;
+    bool due = false;
+    if (!Guard(&r->owner->Object(), "routine wait", [&] { due = WaitDue(*r, endOfFrame); })) {
+      r->finished = true;
+      continue;
+    }
+    if (due) ResumeRoutine(*r);
+  }
+  inEndOfFrame_ = false;
+  SweepRoutines();
+}
+
+void Engine::SweepRoutines() {
+  std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) { return r->finished && !r->running; });
+}
+
+void Engine::StopRoutine(RoutineId id) {
+  for (auto& r : routines_)
+    if (r->id == id.value) r->finished = true;
+}
+
+void Engine::StopRoutines(const Component& owner) {
+  for (auto& r : routines_)
+    if (r->owner == &owner) r->finished = true;
+}
+
+size_t Engine::RoutineCount() const {
+  size_t n = 0;
+  for (auto& r : routines_) n += r->finished ? 0 : 1;
+  return n;
+}
+
+// ---------------- timed calls ----------------
+
+void Engine::AddTimedCall(Component& owner, std::string_view op, float delay, float rate, OpArg arg) {
+  if (owner.destroying_) return;
+  auto call = std::make_unique<TimedCall>();
+  call->owner = Ref<Component>(&owner);
+  call->raw = &owner;
+  call->operation = std::string(op);
+  call->due = time_ + std::max(0.0f, delay);
+  call->rate = rate;
+  call->arg = std::move(arg);
+  timedCalls_.push_back(std::move(call));
+}
+
+void Engine::CancelTimedCalls(const Component& owner, std::optional<std::string_view> op) {
+  for (auto& c : timedCalls_)
+    if (c->raw == &owner && (!op || c->operation == *op)) c->cancelled = true;
+}
+
+bool Engine::HasTimedCall(const Component& owner, std::optional<std::string_view> op) const {
+  for (auto& c : timedCalls_)
+    if (!c->cancelled && c->raw == &owner && (!op || c->operation == *op)) return true;
+  return false;
+}
+
+void Engine::RunTimedCalls() {
+  for (auto& [when, ref] : delayedDestroy_)
+    if (time_ + kTimeEpsilon >= when) {
+      if (SceneObject* o = ref.Get()) Destroy(*o);
+      ref.Reset();
+    }
+  std::erase_if(delayedDestroy_, [](auto& d) { return !d.second.IsSet(); });
+
+  size_t count = timedCalls_.size();
+  for (size_t i = 0; i < count; ++i) {
+    TimedCall* call = timedCalls_[i].get();
+    if (call->cancelled) continue;
+    Component* c = call->owner.Get();
+    if (!c || c->destroying_) {
+      call->cancelled = true;
+      continue;
+    }
+    if (time_ + kTimeEpsilon < call->due) continue;
+    if (call->rate > 0) call->due += call->rate;
+    else call->cancelled = true;
+    std::string op = call->operation;
+    OpArg arg = call->arg;
+    Guard(&c->Object(), ("timed call " + op).c_str(), [&] { c->CallOperation(op, arg); });
+  }
+  std::erase_if(timedCalls_, [](const std::unique_ptr<TimedCall>& c) { return c->cancelled; });
+}
+
+}  // namespace eng

@@ -1,0 +1,86 @@
+#include "engine/log.h"
+
+#include <algorithm>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+namespace eng {
+namespace {
+Log* g_current = nullptr;  // the engine's log; Log objects nest like a stack
+}
+
+const char* LogLevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "info";
+}
+
+void TerminalSink::Write(const LogEntry& entry) {
+  if (entry.level < minimum_) return;
+  auto& out = entry.level == LogLevel::Info ? std::cout : std::cerr;
+  out << "[" << LogLevelName(entry.level) << "] " << entry.text << std::endl;
+}
+
+JsonLinesSink::JsonLinesSink(const std::string& path) : out_(path, std::ios::app) {}
+
+void JsonLinesSink::Write(const LogEntry& entry) {
+  if (!out_) return;
+  nlohmann::json line = {{"frame", entry.frame},
+                         {"time", entry.time},
+                         {"level", LogLevelName(entry.level)},
+                         {"kind", entry.kind},
+                         {"text", entry.text}};
+  // Replace rather than throw on text that is not valid UTF-8.
+  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  out_.flush();
+}
+
+long CaptureSink::Find(std::string_view text, size_t from, bool logLinesOnly) const {
+  for (size_t i = from; i < entries_.size(); ++i) {
+    if (logLinesOnly && entries_[i].kind != "log") continue;
+    if (entries_[i].text.find(text) != std::string::npos) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+Log::Log() : previous_(g_current) { g_current = this; }
+
+Log::~Log() {
+  if (g_current == this) g_current = previous_;
+}
+
+void Log::AddSink(std::shared_ptr<LogSink> sink) {
+  std::lock_guard lock(mutex_);
+  sinks_.push_back(std::move(sink));
+}
+
+void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
+  std::lock_guard lock(mutex_);
+  sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
+}
+
+void Log::Write(LogLevel level, std::string_view text, std::string_view kind) {
+  LogEntry entry{level, std::string(text), 0, 0, std::string(kind)};
+  std::lock_guard lock(mutex_);
+  if (clock_) clock_(entry.frame, entry.time);
+  for (auto& sink : sinks_) sink->Write(entry);
+}
+
+Log* Log::Current() { return g_current; }
+
+static void WriteCurrent(LogLevel level, std::string_view text) {
+  if (g_current) {
+    g_current->Write(level, text);
+  } else {
+    TerminalSink(LogLevel::Info).Write({level, std::string(text)});
+  }
+}
+
+void Log::Info(std::string_view text) { WriteCurrent(LogLevel::Info, text); }
+void Log::Warning(std::string_view text) { WriteCurrent(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { WriteCurrent(LogLevel::Error, text); }
+
+}  // namespace eng

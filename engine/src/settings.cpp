@@ -1,0 +1,264 @@
+#include "engine/settings.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "engine/log.h"
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kKindInt = 0;
+constexpr int kKindText = 1;
+
+// SQLite reads a null pointer as SQL NULL even with length 0; an empty key or text must
+// stay an empty string.
+const char* NonNull(std::string_view text) { return text.data() ? text.data() : ""; }
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+  auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  if (!text) return {};
+  return std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+}  // namespace
+
+void Settings::DbClose::operator()(sqlite3* db) const { sqlite3_close(db); }
+void Settings::StmtFinalize::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+
+Settings::Settings(const fs::path& folder) : folder_(folder) {
+  if (!Open()) {
+    checkpoint_.reset();
+    deleteAll_.reset();
+    delete_.reset();
+    upsert_.reset();
+    db_.reset();
+  }
+}
+
+Settings::~Settings() = default;
+
+fs::path Settings::DefaultFolder() {
+  // Relative values are invalid under the XDG base-directory rules and are ignored.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "lastcircle";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return fs::path(home) / ".local" / "share" / "lastcircle";
+  Log::Warning("Settings: neither XDG_DATA_HOME nor HOME is set; using the working folder");
+  std::error_code ec;
+  return fs::current_path(ec) / "lastcircle";
+}
+
+Settings::Statement Settings::Prepare(const char* sql) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
+    Log::Error(std::string("Settings: cannot prepare \"") + sql + "\": " + sqlite3_errmsg(db_.get()));
+    sqlite3_finalize(raw);
+    return nullptr;
+  }
+  return Statement(raw);
+}
+
+// Runs a fixed statement to the end; false (and logged) on any failure.
+bool Settings::Exec(const char* sql) {
+  Statement stmt = Prepare(sql);
+  if (!stmt) return false;
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) {
+    Log::Error(std::string("Settings: \"") + sql + "\" failed: " + sqlite3_errmsg(db_.get()));
+    return false;
+  }
+  return true;
+}
+
+bool Settings::Open() {
+  const std::string memoryOnly = "; settings are kept in memory only";
+  std::error_code ec;
+  fs::create_directories(folder_, ec);
+  if (ec) {
+    Log::Error("Settings: cannot create folder '" + folder_.string() + "': " + ec.message() + memoryOnly);
+    return false;
+  }
+  const fs::path file = folder_ / "settings.db";
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  db_.reset(raw);  // SQLite hands out a handle even on most failures; it must still be closed
+  if (rc != SQLITE_OK) {
+    Log::Error("Settings: cannot open '" + file.string() + "': " +
+               (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)) + memoryOnly);
+    return false;
+  }
+  sqlite3_busy_timeout(db_.get(), 2000);
+
+  // Only read until the file is known to be a sound database, so a damaged file is never
+  // written to (it may still hold the player's progress for someone to recover).
+  {
+    Statement check = Prepare("PRAGMA quick_check");
+    if (!check) {
+      Log::Error("Settings: '" + file.string() + "' is not a usable database" + memoryOnly);
+      return false;
+    }
+    const int step = sqlite3_step(check.get());
+    const std::string verdict = step == SQLITE_ROW ? ColumnText(check.get(), 0) : "";
+    if (verdict != "ok") {
+      Log::Error("Settings: '" + file.string() + "' is damaged or not a database (" +
+                 (step == SQLITE_ROW ? verdict : std::string(sqlite3_errmsg(db_.get()))) + ")" + memoryOnly);
+      return false;
+    }
+  }
+  if (sqlite3_db_readonly(db_.get(), "main") == 1) {
+    Log::Error("Settings: '" + file.string() + "' is read-only; changes are kept in memory only");
+    Load();  // keep what is stored readable
+    return false;
+  }
+
+  {
+    Statement mode = Prepare("PRAGMA journal_mode=WAL");
+    if (!mode || sqlite3_step(mode.get()) != SQLITE_ROW) {
+      Log::Error("Settings: cannot set the journal mode of '" + file.string() + "': " +
+                 sqlite3_errmsg(db_.get()) + memoryOnly);
+      return false;
+    }
+    const std::string journal = ColumnText(mode.get(), 0);
+    if (journal != "wal") Log::Warning("Settings: WAL is not available; using journal mode " + journal);
+  }
+  if (!Exec("PRAGMA synchronous=NORMAL") ||
+      !Exec("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+            "int_value INTEGER, text_value TEXT)") ||
+      !Load()) {
+    Log::Error("Settings: cannot use '" + file.string() + "'" + memoryOnly);
+    return false;
+  }
+  upsert_ = Prepare("INSERT OR REPLACE INTO settings(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4)");
+  delete_ = Prepare("DELETE FROM settings WHERE key = ?1");
+  deleteAll_ = Prepare("DELETE FROM settings");
+  checkpoint_ = Prepare("PRAGMA wal_checkpoint(FULL)");
+  if (!upsert_ || !delete_ || !deleteAll_ || !checkpoint_) {
+    Log::Error("Settings: cannot use '" + file.string() + "'" + memoryOnly);
+    return false;
+  }
+  return true;
+}
+
+bool Settings::Load() {
+  Statement select = Prepare("SELECT key, kind, int_value, text_value FROM settings");
+  if (!select) return false;
+  std::map<std::string, Value, std::less<>> loaded;
+  sqlite3_stmt* s = select.get();
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    std::string key = ColumnText(s, 0);
+    const int kind = sqlite3_column_int(s, 1);
+    if (kind == kKindInt && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
+      const sqlite3_int64 number = sqlite3_column_int64(s, 2);
+      if (number >= INT_MIN && number <= INT_MAX) {
+        loaded.insert_or_assign(std::move(key), static_cast<int>(number));
+        continue;
+      }
+    } else if (kind == kKindText && sqlite3_column_type(s, 3) != SQLITE_NULL) {
+      loaded.insert_or_assign(std::move(key), ColumnText(s, 3));
+      continue;
+    }
+    Log::Warning("Settings: ignoring the unreadable stored value of '" + key + "'");
+  }
+  if (rc != SQLITE_DONE) {
+    Log::Error(std::string("Settings: cannot read stored settings: ") + sqlite3_errmsg(db_.get()));
+    return false;
+  }
+  cache_ = std::move(loaded);
+  return true;
+}
+
+bool Settings::HasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
+
+int Settings::GetInt(std::string_view key, int fallback) const {
+  auto it = cache_.find(key);
+  if (it == cache_.end()) return fallback;
+  const int* value = std::get_if<int>(&it->second);
+  return value ? *value : fallback;
+}
+
+std::string Settings::GetString(std::string_view key, std::string_view fallback) const {
+  auto it = cache_.find(key);
+  if (it == cache_.end()) return std::string(fallback);
+  const std::string* value = std::get_if<std::string>(&it->second);
+  return value ? *value : std::string(fallback);
+}
+
+std::optional<Settings::Value> Settings::Get(std::string_view key) const {
+  auto it = cache_.find(key);
+  if (it == cache_.end()) return std::nullopt;
+  return it->second;
+}
+
+void Settings::SetInt(std::string_view key, int value) { Store(key, value); }
+
+void Settings::SetString(std::string_view key, std::string_view value) { Store(key, std::string(value)); }
+
+void Settings::Store(std::string_view key, const Value& value) {
+  cache_.insert_or_assign(std::string(key), value);
+  if (!db_) return;
+  sqlite3_stmt* s = upsert_.get();
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  sqlite3_bind_text64(s, 1, NonNull(key), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (const int* number = std::get_if<int>(&value)) {
+    sqlite3_bind_int(s, 2, kKindInt);
+    sqlite3_bind_int(s, 3, *number);
+  } else {
+    const std::string& text = std::get<std::string>(value);
+    sqlite3_bind_int(s, 2, kKindText);
+    sqlite3_bind_text64(s, 4, text.c_str(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  }
+  if (sqlite3_step(s) != SQLITE_DONE) {
+    Log::Error("Settings: cannot store '" + std::string(key) + "': " + sqlite3_errmsg(db_.get()));
+  }
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+}
+
+void Settings::RunDelete(sqlite3_stmt* stmt, std::string_view key, const char* what) {
+  if (sqlite3_step(stmt) != SQLITE_DONE) {
+    Log::Error(std::string("Settings: cannot delete ") + what + std::string(key) + ": " + sqlite3_errmsg(db_.get()));
+  }
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+}
+
+void Settings::DeleteKey(std::string_view key) {
+  if (auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
+  if (!db_) return;
+  sqlite3_reset(delete_.get());
+  sqlite3_bind_text64(delete_.get(), 1, NonNull(key), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  RunDelete(delete_.get(), key, "key ");
+}
+
+void Settings::DeleteAll() {
+  cache_.clear();
+  if (!db_) return;
+  sqlite3_reset(deleteAll_.get());
+  RunDelete(deleteAll_.get(), "", "all settings");
+}
+
+void Settings::Save() {
+  if (!db_) {
+    Log::Warning("Settings: not saved; the database is unavailable and settings are kept in memory only");
+    return;
+  }
+  // With synchronous=NORMAL the checkpoint fsyncs the WAL and then the database file.
+  sqlite3_stmt* s = checkpoint_.get();
+  sqlite3_reset(s);
+  const int rc = sqlite3_step(s);
+  if (rc != SQLITE_ROW) {
+    Log::Error(std::string("Settings: flush failed: ") + sqlite3_errmsg(db_.get()));
+  } else if (sqlite3_column_int(s, 0) != 0) {
+    Log::Warning("Settings: flush incomplete; the database is busy");
+  }
+  sqlite3_reset(s);
+}
+
+}  // namespace eng

@@ -1,0 +1,258 @@
+#include "engine/settings.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "engine/log.h"
+
+namespace {
+namespace fs = std::filesystem;
+using eng::Settings;
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lc_settings_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    folder_ = root_ / "nested" / "save";
+    log_.AddSink(capture_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  bool ErrorLogged() const {
+    for (const auto& entry : capture_->Entries()) {
+      if (entry.level == eng::LogLevel::Error) return true;
+    }
+    return false;
+  }
+
+  static std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path root_;
+  fs::path folder_;
+  eng::Log log_;
+  std::shared_ptr<eng::CaptureSink> capture_ = std::make_shared<eng::CaptureSink>();
+};
+
+TEST_F(SettingsTest, ValuesSurviveReopenWithTheirKinds) {
+  {
+    Settings settings(folder_);
+    EXPECT_TRUE(settings.IsPersistent());
+    EXPECT_EQ(settings.Folder(), folder_);
+    settings.SetInt("Coins", 120);
+    settings.SetInt("Min", INT_MIN);
+    settings.SetInt("Max", INT_MAX);
+    settings.SetString("LastPowerResetTime", "2026/12/23 8:05:09");
+    settings.SetString("Empty", "");
+    settings.SetInt("Changed", 1);
+    settings.SetString("Changed", "now text");  // a key takes the kind of its last write
+    settings.SetInt("Coins", -5);
+  }
+  EXPECT_TRUE(fs::exists(folder_ / "settings.db"));
+  Settings settings(folder_);
+  EXPECT_EQ(settings.GetInt("Coins"), -5);
+  EXPECT_EQ(settings.GetInt("Min"), INT_MIN);
+  EXPECT_EQ(settings.GetInt("Max"), INT_MAX);
+  EXPECT_EQ(settings.GetString("LastPowerResetTime"), "2026/12/23 8:05:09");
+  EXPECT_TRUE(settings.HasKey("Empty"));
+  EXPECT_EQ(settings.GetString("Empty", "fallback"), "");
+  EXPECT_EQ(settings.Get("Changed"), std::optional<Settings::Value>(std::string("now text")));
+  EXPECT_EQ(settings.Get("Coins"), std::optional<Settings::Value>(-5));
+  EXPECT_FALSE(settings.HasKey("Powers"));
+  EXPECT_EQ(settings.Get("Powers"), std::nullopt);
+  EXPECT_EQ(settings.GetInt("Powers", 7), 7);
+  EXPECT_FALSE(ErrorLogged());
+}
+
+TEST_F(SettingsTest, KindsAreKeptApart) {
+  Settings settings(folder_);
+  settings.SetInt("Number", 42);
+  settings.SetString("Text", "42");
+  EXPECT_EQ(settings.GetString("Number", "fallback"), "fallback");
+  EXPECT_EQ(settings.GetInt("Text", -1), -1);
+  EXPECT_EQ(settings.GetInt("Number", -1), 42);
+  EXPECT_EQ(settings.GetString("Text"), "42");
+  EXPECT_TRUE(settings.HasKey("Number"));
+  EXPECT_TRUE(settings.HasKey("Text"));
+}
+
+TEST_F(SettingsTest, DeleteKeyAndDeleteAllPersist) {
+  {
+    Settings settings(folder_);
+    settings.SetInt("a", 1);
+    settings.SetInt("b", 2);
+    settings.SetString("c", "three");
+    settings.DeleteKey("a");
+    settings.DeleteKey("never-stored");
+    EXPECT_FALSE(settings.HasKey("a"));
+  }
+  {
+    Settings settings(folder_);
+    EXPECT_FALSE(settings.HasKey("a"));
+    EXPECT_EQ(settings.GetInt("b"), 2);
+    settings.DeleteAll();
+    EXPECT_FALSE(settings.HasKey("b"));
+    EXPECT_FALSE(settings.HasKey("c"));
+    settings.SetInt("after", 9);  // the store stays usable after erasing everything
+  }
+  Settings settings(folder_);
+  EXPECT_FALSE(settings.HasKey("b"));
+  EXPECT_FALSE(settings.HasKey("c"));
+  EXPECT_EQ(settings.GetInt("after"), 9);
+  EXPECT_FALSE(ErrorLogged());
+}
+
+TEST_F(SettingsTest, KeysAndTextsAreStoredVerbatim) {
+  const std::vector<std::string> keys = {
+      "'; DROP TABLE settings; --",
+      "a\"b'c",
+      "%",
+      "_",
+      "key = ?1 OR 1=1",
+      "进度_金币",
+      "",
+      std::string("nul\0inside", 10),
+      std::string("nul\0other", 9),
+  };
+  {
+    Settings settings(folder_);
+    for (size_t i = 0; i < keys.size(); ++i) settings.SetInt(keys[i], static_cast<int>(i) + 100);
+    settings.SetString("text", "它说: 'hi'; DELETE FROM settings; \"x\"");
+    settings.DeleteKey("%");  // removes only the key "%", not every key LIKE-matching it
+  }
+  Settings settings(folder_);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (keys[i] == "%") {
+      EXPECT_FALSE(settings.HasKey(keys[i]));
+    } else {
+      EXPECT_EQ(settings.GetInt(keys[i], -1), static_cast<int>(i) + 100);
+    }
+  }
+  EXPECT_FALSE(settings.HasKey("nul"));
+  EXPECT_EQ(settings.GetString("text"), "它说: 'hi'; DELETE FROM settings; \"x\"");
+  EXPECT_FALSE(ErrorLogged());
+}
+
+TEST_F(SettingsTest, DamagedFileIsReportedAndLeftUntouched) {
+  fs::create_directories(folder_);
+  const fs::path file = folder_ / "settings.db";
+  std::string garbage;
+  for (int i = 0; i < 300; ++i) garbage += "this is not a database ";
+  std::ofstream(file, std::ios::binary) << garbage;
+  {
+    Settings settings(folder_);
+    EXPECT_TRUE(ErrorLogged());
+    EXPECT_FALSE(settings.IsPersistent());
+    // Keeps working from memory.
+    settings.SetInt("Coins", 3);
+    settings.SetString("Name", "x");
+    settings.DeleteKey("Name");
+    EXPECT_EQ(settings.GetInt("Coins"), 3);
+    EXPECT_FALSE(settings.HasKey("Name"));
+    settings.Save();
+    settings.DeleteAll();
+    EXPECT_FALSE(settings.HasKey("Coins"));
+  }
+  EXPECT_EQ(ReadFile(file), garbage);
+}
+
+TEST_F(SettingsTest, UnusableFolderFallsBackToMemory) {
+  std::ofstream(root_ / "plain-file") << "x";
+  Settings settings(root_ / "plain-file" / "save");
+  EXPECT_TRUE(ErrorLogged());
+  EXPECT_FALSE(settings.IsPersistent());
+  settings.SetInt("Powers", 5);
+  EXPECT_EQ(settings.GetInt("Powers"), 5);
+}
+
+TEST_F(SettingsTest, DefaultFolderFollowsXdgThenHome) {
+  auto saved = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  auto restore = [](const char* name, const std::optional<std::string>& value) {
+    if (value) setenv(name, value->c_str(), 1); else unsetenv(name);
+  };
+  const auto xdg = saved("XDG_DATA_HOME");
+  const auto home = saved("HOME");
+  setenv("HOME", "/home/player", 1);
+  setenv("XDG_DATA_HOME", "/data/xdg", 1);
+  EXPECT_EQ(Settings::DefaultFolder(), fs::path("/data/xdg/lastcircle"));
+  setenv("XDG_DATA_HOME", "relative/xdg", 1);  // relative values are invalid and ignored
+  EXPECT_EQ(Settings::DefaultFolder(), fs::path("/home/player/.local/share/lastcircle"));
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(Settings::DefaultFolder(), fs::path("/home/player/.local/share/lastcircle"));
+  restore("XDG_DATA_HOME", xdg);
+  restore("HOME", home);
+}
+
+// A process killed mid-stream keeps every value written before its last flush, and the
+// values it does hold are exactly the stream's first ones, in order.
+TEST_F(SettingsTest, KilledProcessKeepsEverythingFlushed) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const int kSaveEvery = 10;
+  const int kSavesBeforeSignal = 5;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    Settings settings(folder_);
+    int saves = 0;
+    for (int i = 0; i < 50'000'000; ++i) {
+      settings.SetString("k" + std::to_string(i), "v" + std::to_string(i));
+      settings.SetInt("last", i);
+      if ((i + 1) % kSaveEvery == 0) {
+        settings.Save();
+        if (++saves == kSavesBeforeSignal) {
+          // Tell the parent which value was flushed last, then keep writing.
+          if (write(ready[1], &i, sizeof i) != sizeof i) _exit(3);
+        }
+      }
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  int lastFlushed = -1;
+  const bool signalled = read(ready[0], &lastFlushed, sizeof lastFlushed) == sizeof lastFlushed;
+  close(ready[0]);
+  if (signalled) usleep(20'000);  // let it get further into the stream
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(signalled) << "the child stopped before its flush";
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed mid-stream";
+  EXPECT_EQ(lastFlushed, kSaveEvery * kSavesBeforeSignal - 1);
+
+  Settings settings(folder_);
+  EXPECT_TRUE(settings.IsPersistent());
+  EXPECT_FALSE(ErrorLogged());
+  const int last = settings.GetInt("last", -1);
+  EXPECT_GE(last, lastFlushed);
+  for (int i = 0; i <= last; ++i) {
+    ASSERT_EQ(settings.GetString("k" + std::to_string(i)), "v" + std::to_string(i)) << i;
+  }
+  // The kill may land between a value and its "last" counter, never further on.
+  EXPECT_FALSE(settings.HasKey("k" + std::to_string(last + 2)));
+  settings.SetInt("after-crash", 1);  // the recovered database accepts writes
+  EXPECT_EQ(settings.GetInt("after-crash"), 1);
+}
+
+}  // namespace
