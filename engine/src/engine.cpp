@@ -663,7 +663,17 @@ bool Engine::ResumeRoutine(RoutineState& r) {
       r.finished = true;
     }
     if (r.handle.done()) r.finished = true;
-    if (r.finished) return true;
+    if (r.finished) {
+      // A parent waiting on this routine goes on in the same step.
+      for (size_t i = 0; i < routines_.size(); ++i) {
+        RoutineState* parent = routines_[i].get();
+        if (parent->kind == WaitKind::Child && parent->child == r.id && !parent->finished && !parent->running) {
+          parent->kind = WaitKind::None;
+          ResumeRoutine(*parent);
+        }
+      }
+      return true;
+    }
     ArmWait(r);
     // A child routine that ended at once lets the parent go on at once.
     if (r.kind == WaitKind::Child && WaitDue(r, false)) continue;

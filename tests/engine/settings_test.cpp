@@ -60,6 +60,7 @@ TEST_F(SettingsTest, ValuesSurviveReopenWithTheirKinds) {
     settings.SetInt("Max", INT_MAX);
     settings.SetString("LastPowerResetTime", "2026/12/23 8:05:09");
     settings.SetString("Empty", "");
+    settings.SetString("EmptyView", std::string_view());
     settings.SetInt("Changed", 1);
     settings.SetString("Changed", "now text");  // a key takes the kind of its last write
     settings.SetInt("Coins", -5);
@@ -72,6 +73,7 @@ TEST_F(SettingsTest, ValuesSurviveReopenWithTheirKinds) {
   EXPECT_EQ(settings.GetString("LastPowerResetTime"), "2026/12/23 8:05:09");
   EXPECT_TRUE(settings.HasKey("Empty"));
   EXPECT_EQ(settings.GetString("Empty", "fallback"), "");
+  EXPECT_EQ(settings.GetString("EmptyView", "fallback"), "");
   EXPECT_EQ(settings.Get("Changed"), std::optional<Settings::Value>(std::string("now text")));
   EXPECT_EQ(settings.Get("Coins"), std::optional<Settings::Value>(-5));
   EXPECT_FALSE(settings.HasKey("Powers"));
@@ -203,49 +205,56 @@ TEST_F(SettingsTest, DefaultFolderFollowsXdgThenHome) {
   restore("HOME", home);
 }
 
-// A process killed mid-stream keeps every value written before its last flush, and the
-// values it does hold are exactly the stream's first ones, in order.
+// A process killed mid-stream keeps every value written before its last flush (and, as each
+// write commits at once, the later ones too); what it holds is exactly the stream's start.
 TEST_F(SettingsTest, KilledProcessKeepsEverythingFlushed) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const int kSaveEvery = 10;
-  const int kSavesBeforeSignal = 5;
+  const int kSignalAt = 54;  // after the flush of value 49 and five unflushed writes
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(ready[0]);
     Settings settings(folder_);
-    int saves = 0;
+    int lastFlushed = -1;
     for (int i = 0; i < 50'000'000; ++i) {
       settings.SetString("k" + std::to_string(i), "v" + std::to_string(i));
       settings.SetInt("last", i);
-      if ((i + 1) % kSaveEvery == 0) {
+      if (i < kSignalAt && (i + 1) % kSaveEvery == 0) {
         settings.Save();
-        if (++saves == kSavesBeforeSignal) {
-          // Tell the parent which value was flushed last, then keep writing.
-          if (write(ready[1], &i, sizeof i) != sizeof i) _exit(3);
-        }
+        lastFlushed = i;
+      }
+      if (i == kSignalAt) {
+        // Tell the parent how far it has flushed and written, then keep writing without
+        // flushing: what follows is kept only because each write commits at once.
+        const int progress[2] = {lastFlushed, i};
+        if (write(ready[1], progress, sizeof progress) != sizeof progress) _exit(3);
       }
     }
     _exit(0);
   }
   close(ready[1]);
-  int lastFlushed = -1;
-  const bool signalled = read(ready[0], &lastFlushed, sizeof lastFlushed) == sizeof lastFlushed;
+  int progress[2] = {-1, -1};
+  const bool signalled = read(ready[0], progress, sizeof progress) == sizeof progress;
   close(ready[0]);
   if (signalled) usleep(20'000);  // let it get further into the stream
   kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(signalled) << "the child stopped before its flush";
+  ASSERT_TRUE(signalled) << "the child stopped before reporting";
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed mid-stream";
-  EXPECT_EQ(lastFlushed, kSaveEvery * kSavesBeforeSignal - 1);
+  ASSERT_EQ(progress[0], 49);
+  ASSERT_EQ(progress[1], kSignalAt);
 
   Settings settings(folder_);
   EXPECT_TRUE(settings.IsPersistent());
   EXPECT_FALSE(ErrorLogged());
   const int last = settings.GetInt("last", -1);
-  EXPECT_GE(last, lastFlushed);
+  // Every value flushed, and every value written before the report too: each write is
+  // committed at once.
+  EXPECT_GE(last, progress[0]);
+  EXPECT_GE(last, progress[1]);
   for (int i = 0; i <= last; ++i) {
     ASSERT_EQ(settings.GetString("k" + std::to_string(i)), "v" + std::to_string(i)) << i;
   }

@@ -1,0 +1,184 @@
+// Widgets, the event system, injected input, the virtual-input registry and events.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+using namespace eng;
+
+namespace {
+
+class UiInputTest : public lc::test::EngineTest {
+ protected:
+  SceneObject& canvas = MakeCanvas();
+  SceneObject& MakeCanvas() {
+    auto& c = engine().CreateUIObject("Canvas");
+    c.AddComponent<Canvas>();
+    return c;
+  }
+  SceneObject& Widget(const std::string& name, Vec2 pos, Vec2 size, Transform* parent = nullptr) {
+    auto& o = engine().CreateUIObject(name, parent ? parent : &canvas.GetTransform());
+    auto& rt = static_cast<RectTransform&>(o.GetTransform());
+    rt.sizeDelta = size;
+    rt.SetAnchoredPosition(pos);
+    o.AddComponent<Image>();
+    return o;
+  }
+};
+
+TEST_F(UiInputTest, RootCanvasCoversTheScreenAndWidgetsSitInPixels) {
+  auto& w = Widget("w", {100, -50}, {200, 100});
+  auto r = static_cast<RectTransform&>(w.GetTransform()).ScreenRect();
+  EXPECT_FLOAT_EQ(r.x, 960 + 100 - 100);
+  EXPECT_FLOAT_EQ(r.y, 540 - 50 - 50);
+  EXPECT_FLOAT_EQ(r.width, 200);
+  auto& s = engine().CreateUIObject("stretch", &canvas.GetTransform());
+  static_cast<RectTransform&>(s.GetTransform()).Stretch();
+  EXPECT_FLOAT_EQ(static_cast<RectTransform&>(s.GetTransform()).ScreenRect().width, 1920);
+}
+
+TEST_F(UiInputTest, TapClicksTheTopmostButtonOnly) {
+  auto& under = Widget("under", {0, 0}, {300, 300});
+  int underClicks = 0, topClicks = 0;
+  under.AddComponent<Button>()->onClick.AddListener([&] { ++underClicks; });
+  auto& top = Widget("top", {0, 0}, {100, 100});
+  top.AddComponent<Button>()->onClick.AddListener([&] { ++topClicks; });
+  EXPECT_TRUE(Tap("Canvas/top"));
+  EXPECT_EQ(topClicks, 1);
+  EXPECT_EQ(underClicks, 0);
+  top.SetActive(false);
+  EXPECT_TRUE(Tap("Canvas/under"));
+  EXPECT_EQ(underClicks, 1);
+  EXPECT_FALSE(Tap("Canvas/top"));
+}
+
+TEST_F(UiInputTest, NonInteractableButtonAndBlockingGroupIgnoreClicks) {
+  auto& w = Widget("w", {0, 0}, {100, 100});
+  auto* b = w.AddComponent<Button>();
+  int clicks = 0;
+  b->onClick.AddPersistentListener([&] { ++clicks; });
+  b->onClick.AddListener([&] { ++clicks; });
+  b->onClick.RemoveAllListeners();  // removes only the run-time listener
+  b->interactable = false;
+  Tap("Canvas/w");
+  EXPECT_EQ(clicks, 0);
+  b->interactable = true;
+  Tap("Canvas/w");
+  EXPECT_EQ(clicks, 1);
+  canvas.AddComponent<CanvasGroup>()->blocksRaycasts = false;
+  Tap("Canvas/w");
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiInputTest, PointerEventsComeOnceAFrameAfterTheLateHooks) {
+  struct Pad : Component {
+    std::vector<std::string> events;
+    void Note(const char* e) { events.push_back(std::string(e) + "@" + std::to_string(GetEngine().FrameCount())); }
+    void OnPointerDown(PointerEventData&) override { Note("down"); }
+    void OnPointerUp(PointerEventData&) override { Note("up"); }
+    void OnPointerClick(PointerEventData&) override { Note("click"); }
+    void OnDrag(PointerEventData& e) override { Note(("drag" + std::to_string(int(e.delta.x))).c_str()); }
+    void OnEndDrag(PointerEventData&) override { Note("enddrag"); }
+    void OnLateUpdate() override { Note("late"); }
+  };
+  auto& w = Widget("pad", {0, 0}, {400, 400});
+  auto* pad = w.AddComponent<Pad>();
+  RunFrames(1);
+  pad->events.clear();
+  Input& in = engine().GetInput();
+  in.TouchDown(3, {960, 540});
+  RunFrames(1);
+  in.TouchMove(3, {972, 537});
+  RunFrames(1);
+  RunFrames(1);  // a still finger: no drag
+  in.TouchUp(3, {972, 537});
+  RunFrames(1);
+  EXPECT_EQ(pad->events, (std::vector<std::string>{"late@2", "down@2", "late@3", "drag12@3", "late@4", "late@5",
+                                                   "up@5", "click@5", "enddrag@5"}));
+}
+
+TEST_F(UiInputTest, TouchPhasesMouseMirrorKeysAndAxes) {
+  Input& in = engine().GetInput();
+  in.TouchDown(1, {10, 10});
+  in.TouchDown(2, {50, 50});
+  RunFrames(1);
+  ASSERT_EQ(in.TouchCount(), 2);
+  EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Began);
+  EXPECT_TRUE(in.GetMouseButtonDown(0));
+  RunFrames(1);
+  EXPECT_EQ(in.FindTouch(2)->phase, TouchPhase::Stationary);
+  in.TouchMove(2, {60, 45});
+  in.TouchUp(1, {10, 10});
+  RunFrames(1);
+  EXPECT_EQ(in.FindTouch(2)->phase, TouchPhase::Moved);
+  EXPECT_EQ(in.FindTouch(2)->deltaPosition, Vec2(10, -5));
+  EXPECT_EQ(in.FindTouch(1)->phase, TouchPhase::Ended);
+  RunFrames(1);
+  EXPECT_EQ(in.TouchCount(), 1);
+  EXPECT_THROW(in.GetTouch(3), std::out_of_range);
+
+  in.SetKey("D", true);
+  RunFrames(1);
+  EXPECT_TRUE(in.GetKeyDown("D"));
+  EXPECT_FLOAT_EQ(in.GetAxis("Horizontal"), 1);
+  in.SetAxis("Vertical", -0.5f);
+  RunFrames(1);
+  EXPECT_FALSE(in.GetKeyDown("D"));
+  EXPECT_FLOAT_EQ(in.GetAxis("Vertical"), -0.5f);
+  in.SetAcceleration({0, -1, 0});
+  RunFrames(1);
+  EXPECT_EQ(in.Acceleration(), Vec3(0, -1, 0));
+}
+
+TEST_F(UiInputTest, VirtualAxisRegistryNamedAxesAndButtons) {
+  VirtualAxisRegistry& reg = engine().GetVirtualInput();
+  EXPECT_FALSE(reg.AxisExists("Horizontal"));
+  auto axis = reg.CreateAxis("Horizontal");
+  axis->Update(0.6f);
+  EXPECT_EQ(reg.CreateAxis("Horizontal"), axis);  // one axis per name
+  EXPECT_FLOAT_EQ(reg.GetAxisValue("Horizontal"), 0.6f);
+  EXPECT_FALSE(reg.RegisterAxis(std::make_shared<VirtualAxis>("Horizontal")));
+  RunFrames(1);
+  reg.PressButton("Jump");
+  EXPECT_TRUE(reg.GetButton("Jump"));
+  EXPECT_TRUE(reg.GetButtonDown("Jump", engine().FrameCount()));
+  RunFrames(1);
+  EXPECT_FALSE(reg.GetButtonDown("Jump", engine().FrameCount()));
+  reg.ReleaseButton("Jump");
+  EXPECT_FALSE(reg.GetButton("Jump"));
+}
+
+TEST_F(UiInputTest, ToggleGroupAndValueEvents) {
+  auto& g = engine().CreateUIObject("group", &canvas.GetTransform());
+  auto* group = g.AddComponent<ToggleGroup>();
+  std::vector<std::string> changes;
+  Toggle* toggles[2];
+  for (int i = 0; i < 2; ++i) {
+    auto& w = Widget("t" + std::to_string(i), {i * 200.0f, 0}, {100, 100}, &g.GetTransform());
+    toggles[i] = w.AddComponent<Toggle>();
+    group->Register(toggles[i]);
+    toggles[i]->onValueChanged.AddListener([&, i](bool on) { changes.push_back(std::to_string(i) + (on ? "on" : "off")); });
+  }
+  Tap("group/t0");
+  Tap("group/t1");
+  Tap("group/t1");  // the one that is on stays on
+  // The group turns the other toggle off before the new one reports.
+  EXPECT_EQ(changes, (std::vector<std::string>{"0on", "0off", "1on"}));
+  toggles[1]->onValueChanged.Invoke(toggles[1]->IsOn());  // raised without a change of value
+  EXPECT_EQ(changes.back(), "1on");
+}
+
+TEST_F(UiInputTest, EventsUnsubscribeByIdentity) {
+  Event<int> e;
+  int a = 0, b = 0;
+  int owner;
+  e.Subscribe({&owner, "A"}, [&](int v) { a += v; });
+  e.Subscribe({&owner, "B"}, [&](int v) { b += v; });
+  e.Unsubscribe({&owner, "A"});
+  e.Subscribe({&owner, "A"}, [&](int v) { a += v; });
+  e.Raise(2);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 2);
+  EXPECT_FALSE(e.Unsubscribe({&b, "A"}));
+}
+
+}  // namespace

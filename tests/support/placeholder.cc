@@ -1,2 +1,0 @@
-// Keeps the support library non-empty while the fixture is being written.
-namespace lc_testsupport_placeholder { int unused = 0; }
