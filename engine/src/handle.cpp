@@ -3,6 +3,13 @@
 namespace eng {
 namespace {
 HandleRegistry* g_registry = nullptr;  // the live engine's slot table
+// Generations are drawn from one process-wide sequence, so a handle kept from an earlier
+// engine (a static Instance, say) never resolves to an object of a later one.
+uint32_t g_generation = 0;
+uint32_t NextGeneration() {
+  if (++g_generation == 0) ++g_generation;
+  return g_generation;
+}
 }
 
 Tracked::~Tracked() {
@@ -27,6 +34,7 @@ void HandleRegistry::Register(Tracked& t) {
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
+    slots_[index].generation = NextGeneration();
   }
   slots_[index].ptr = &t;
   t.id_ = {index, slots_[index].generation};
@@ -37,7 +45,7 @@ void HandleRegistry::Release(Tracked& t) {
   if (id.index >= slots_.size() || slots_[id.index].generation != id.generation) return;
   Slot& s = slots_[id.index];
   s.ptr = nullptr;
-  if (++s.generation == 0) s.generation = 1;
+  s.generation = NextGeneration();
   free_.push_back(id.index);
   t.id_ = {};
 }

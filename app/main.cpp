@@ -1,0 +1,129 @@
+// lastcircle: runs the game. Headless it runs a scenario script (the shipped tour when none
+// is given) and prints what happens in plain words.
+//
+// Exit codes: 0 done, 1 a scenario check failed, 2 bad usage or an unreadable scenario.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+
+#include "content.h"
+#include "engine/engine.h"
+#include "scenario.h"
+#include "stub_host.h"
+
+namespace {
+
+// Log lines, host requests and host answers in plain words.
+class PlainSink : public eng::LogSink {
+ public:
+  void Write(const eng::LogEntry& e) override {
+    std::ostream& out = e.level == eng::LogLevel::Info ? std::cout : std::cerr;
+    if (e.kind == "host-request") out << "  host <- " << e.text << "\n";
+    else if (e.kind == "host-answer") out << "  host -> " << e.text << "\n";
+    else if (e.level == eng::LogLevel::Info) out << "  log: " << e.text << "\n";
+    else out << "  " << eng::LogLevelName(e.level) << ": " << e.text << "\n";
+    out.flush();
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Last Circle"};
+  bool headless = false, quiet = false, testPanel = false;
+  std::string script, dataDir, assets, hostKind = "stub", server = "public_server", company, qq;
+  std::string switchHost, ipLookupHost, clock, culture = "zh-CN", logFile;
+  double seconds = -1;
+  int channel = 1, frameRate = 60;
+  cli.add_flag("--headless", headless, "run without a window");
+  cli.add_option("--script", script, "scenario script to run");
+  cli.add_option("--seconds", seconds, "seconds to run (after the script, if any)")->check(CLI::NonNegativeNumber);
+  cli.add_option("--data-dir", dataDir, "folder of the stored settings");
+  cli.add_option("--assets", assets, "folder of data assets that wins over the shipped one");
+  cli.add_option("--host", hostKind, "stub or none")->check(CLI::IsMember({"stub", "none"}));
+  cli.add_option("--channel", channel, "stub host channel (mChannel)");
+  cli.add_option("--server", server, "stub host server kind (mServertype)");
+  cli.add_option("--company", company, "stub host company text (mCompany)");
+  cli.add_option("--qq", qq, "stub host contact text (mQQ)");
+  cli.add_option("--switch-host", switchHost, "scheme://host[:port] of the remote switch file");
+  cli.add_option("--iplookup-host", ipLookupHost, "scheme://host[:port] of the IP lookup");
+  cli.add_option("--clock", clock, "local date-time \"YYYY-MM-DD HH:MM:SS\"");
+  cli.add_option("--culture", culture, "zh-CN, en-US or invariant");
+  cli.add_option("--frame-rate", frameRate, "frames a second")->check(CLI::Range(1, 1000));
+  cli.add_option("--log", logFile, "write every log line, host request and answer as JSON lines");
+  cli.add_flag("--quiet", quiet, "print only failed checks");
+  cli.add_flag("--test-panel", testPanel, "open the channel test panel");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = cli.exit(e);
+    return code == 0 ? 0 : 2;
+  }
+
+  std::optional<eng::DateTime> clockValue;
+  if (!clock.empty() && !(clockValue = eng::DateTime::ParseIso(clock))) {
+    std::cerr << "--clock wants \"YYYY-MM-DD HH:MM:SS\", got \"" << clock << "\"\n";
+    return 2;
+  }
+  if (!eng::Culture::Find(culture)) {
+    std::cerr << "--culture: unknown culture \"" << culture << "\" (zh-CN, en-US or invariant)\n";
+    return 2;
+  }
+  if (!headless && !quiet) std::cout << "There is no window yet: running headless.\n";
+
+  // Read the scenario before anything runs: a bad one exits 2 naming its line.
+  std::string scriptPath = script;
+  if (scriptPath.empty() && seconds < 0) scriptPath = LC_TOUR_SCENARIO;
+  std::optional<app::Scenario> scenario;
+  if (!scriptPath.empty()) {
+    std::string error;
+    scenario = app::LoadScenario(scriptPath, error);
+    if (!scenario) {
+      std::cerr << error << "\n";
+      return 2;
+    }
+  }
+
+  eng::EngineConfig config;
+  config.frameDuration = 1.0 / frameRate;
+  if (!dataDir.empty()) config.dataDir = dataDir;
+  if (!assets.empty()) config.assetFolders.push_back(assets);
+  config.assetFolders.push_back(LC_SHIPPED_ASSETS);
+  config.culture = culture == "invariant" ? "" : culture;
+  eng::Engine engine(config);
+  auto capture = std::make_shared<eng::CaptureSink>();
+  engine.GetLog().AddSink(capture);
+  if (!quiet) engine.GetLog().AddSink(std::make_shared<PlainSink>());
+  if (!logFile.empty()) {
+    auto sink = std::make_shared<eng::JsonLinesSink>(logFile);
+    if (!sink->IsOpen()) {
+      std::cerr << "--log: cannot write " << logFile << "\n";
+      return 2;
+    }
+    engine.GetLog().AddSink(sink);
+  }
+  if (clockValue) engine.Clock().Set(*clockValue);
+
+  std::shared_ptr<host::StubHost> stub;
+  if (hostKind == "stub") {
+    stub = std::make_shared<host::StubHost>(engine, host::StubHostConfig{channel, server, company, qq});
+    engine.SetCurrentActivity(stub);
+  }
+
+  content::Options options;
+  options.testPanel = testPanel;
+  options.switchHost = switchHost;
+  options.ipLookupHost = ipLookupHost;
+  content::RegisterAll(engine, options);
+  engine.LoadScene(0);
+
+  int result = 0;
+  if (scenario) {
+    if (!quiet) std::cout << "Running " << scenario->file << "\n";
+    app::ScenarioRunner runner(engine, stub.get(), *capture, std::cout, quiet);
+    result = runner.Run(*scenario);
+  }
+  if (result == 0 && seconds > 0 && !engine.QuitRequested()) engine.RunSeconds(seconds);
+  return result;
+}

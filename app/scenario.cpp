@@ -1,0 +1,378 @@
+#include "scenario.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+namespace app {
+namespace {
+
+std::optional<long> ToInt(const std::string& s) {
+  long v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> ToNumber(const std::string& s) {
+  if (s.empty()) return std::nullopt;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// How each command's arguments are checked before anything runs.
+enum class Arg { Int, Count, Number, Seconds, Text, Policy, Clock };
+
+struct Shape {
+  std::vector<Arg> required;
+  std::vector<Arg> optional;
+  bool repeatLast = false;  // "expect sent ID..."
+};
+
+const std::map<std::string, Shape>& Shapes() {
+  static const std::map<std::string, Shape> shapes = {
+      {"frames", {{Arg::Count}}},
+      {"wait", {{Arg::Seconds}}},
+      {"until-log", {{Arg::Text}, {Arg::Seconds}}},
+      {"tap", {{Arg::Text}}},
+      {"send", {{Arg::Text, Arg::Text}, {Arg::Text}}},
+      {"host answer", {{Arg::Int, Arg::Int}}},
+      {"host raw", {{Arg::Text}}},
+      {"host policy", {{Arg::Int, Arg::Policy}}},
+      {"host delay", {{Arg::Count}}},
+      {"clock", {{Arg::Clock}}},
+      {"setting", {{Arg::Text, Arg::Text}}},
+      {"mark", {}},
+      {"expect log", {{Arg::Text}}},
+      {"expect nolog", {{Arg::Text}}},
+      {"expect text", {{Arg::Text, Arg::Text}}},
+      {"expect active", {{Arg::Text}}},
+      {"expect inactive", {{Arg::Text}}},
+      {"expect scene", {{Arg::Int}}},
+      {"expect setting", {{Arg::Text, Arg::Text}}},
+      {"expect nosetting", {{Arg::Text}}},
+      {"expect sent", {{Arg::Int}, {}, true}},
+      {"expect notsent", {{Arg::Int}}},
+      {"quit", {}},
+      {"touch down", {{Arg::Int, Arg::Text}, {Arg::Number}}},
+      {"touch move", {{Arg::Int, Arg::Text}, {Arg::Number}}},
+      {"touch up", {{Arg::Int, Arg::Text}, {Arg::Number}}},
+      {"key down", {{Arg::Text}}},
+      {"key up", {{Arg::Text}}},
+      {"axis", {{Arg::Text, Arg::Number}}},
+  };
+  return shapes;
+}
+
+const char* ArgName(Arg a) {
+  switch (a) {
+    case Arg::Int: return "an integer";
+    case Arg::Count: return "a whole number of at least 0";
+    case Arg::Number: return "a number";
+    case Arg::Seconds: return "a number of seconds of at least 0";
+    case Arg::Text: return "a text";
+    case Arg::Policy: return "ok, fail, code=N, never or twice";
+    case Arg::Clock: return "a date-time \"YYYY-MM-DD HH:MM:SS\"";
+  }
+  return "an argument";
+}
+
+bool ArgOk(Arg a, const std::string& s) {
+  switch (a) {
+    case Arg::Int: return ToInt(s).has_value();
+    case Arg::Count: return ToInt(s).has_value() && *ToInt(s) >= 0;
+    case Arg::Number: return ToNumber(s).has_value();
+    case Arg::Seconds: return ToNumber(s).has_value() && *ToNumber(s) >= 0;
+    case Arg::Text: return true;
+    case Arg::Policy: return host::Policy::Parse(s).has_value();
+    case Arg::Clock: return eng::DateTime::ParseIso(s).has_value();
+  }
+  return false;
+}
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+}  // namespace
+
+std::optional<std::vector<std::string>> SplitWords(const std::string& line) {
+  std::vector<std::string> words;
+  size_t i = 0, n = line.size();
+  while (i < n) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    if (i >= n) break;
+    std::string word;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < n) {
+        char c = line[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c == '\\') {
+          if (i >= n) return std::nullopt;
+          char e = line[i++];
+          if (e == '"' || e == '\\') word += e;
+          else if (e == 'n') word += '\n';
+          else return std::nullopt;
+        } else {
+          word += c;
+        }
+      }
+      if (!closed) return std::nullopt;
+      if (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') return std::nullopt;
+    } else {
+      while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+std::optional<Scenario> ParseScenario(const std::string& text, const std::string& file, std::string& error) {
+  Scenario scenario{file, {}};
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  auto fail = [&](const std::string& what) {
+    error = file + ":" + std::to_string(number) + ": " + what;
+    return std::nullopt;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+    size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    auto words = SplitWords(line);
+    if (!words) return fail("unterminated quote or bad escape (use \\\" \\\\ or \\n)");
+    if (words->empty()) continue;
+    Command c;
+    c.line = number;
+    const auto& shapes = Shapes();
+    std::string head = (*words)[0];
+    size_t argStart = 1;
+    if (words->size() > 1 && shapes.count(head + " " + (*words)[1])) {
+      head += " " + (*words)[1];
+      argStart = 2;
+    } else if (!shapes.count(head)) {
+      if (head == "host" || head == "expect" || head == "touch" || head == "key")
+        return fail("unknown command '" + head + (words->size() > 1 ? " " + (*words)[1] : "") + "'");
+      return fail("unknown command '" + head + "'");
+    }
+    c.name = head;
+    c.args.assign(words->begin() + static_cast<long>(argStart), words->end());
+    const Shape& shape = shapes.at(head);
+    size_t minArgs = shape.required.size(), maxArgs = minArgs + shape.optional.size();
+    if (c.args.size() < minArgs || (!shape.repeatLast && c.args.size() > maxArgs))
+      return fail("'" + head + "' takes " + std::to_string(minArgs) +
+                  (maxArgs != minArgs ? " to " + std::to_string(maxArgs) : "") + " argument(s), got " +
+                  std::to_string(c.args.size()));
+    for (size_t i = 0; i < c.args.size(); ++i) {
+      Arg a = i < minArgs ? shape.required[i]
+                          : (shape.repeatLast ? shape.required.back() : shape.optional[i - minArgs]);
+      if (!ArgOk(a, c.args[i])) return fail("'" + head + "' argument " + std::to_string(i + 1) + " must be " +
+                                            ArgName(a) + ", got " + Quote(c.args[i]));
+    }
+    // touch ID X Y: two numbers, or one path.
+    if (head.starts_with("touch ") && c.args.size() == 3 && (!ToNumber(c.args[1]) || !ToNumber(c.args[2])))
+      return fail("'" + head + "' takes ID X Y (numbers) or ID PATH");
+    scenario.commands.push_back(std::move(c));
+  }
+  return scenario;
+}
+
+std::optional<Scenario> LoadScenario(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot read the scenario";
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return ParseScenario(text.str(), path, error);
+}
+
+ScenarioRunner::ScenarioRunner(eng::Engine& engine, host::StubHost* host, const eng::CaptureSink& capture,
+                               std::ostream& out, bool quiet)
+    : engine_(engine), host_(host), capture_(capture), out_(out), quiet_(quiet) {}
+
+void ScenarioRunner::Say(const std::string& text) {
+  if (!quiet_) out_ << text << std::endl;
+}
+
+bool ScenarioRunner::Fail(const Command& c, const std::string& what) {
+  out_ << file_ << ":" << c.line << ": " << what << std::endl;
+  return false;
+}
+
+eng::SceneObject* ScenarioRunner::FindActive(const std::string& path) const { return engine_.Find(path); }
+
+std::optional<eng::Vec2> ScenarioRunner::Point(const std::vector<std::string>& args, size_t at, const Command& c) {
+  if (args.size() > at + 1) return eng::Vec2(*ToNumber(args[at]), *ToNumber(args[at + 1]));
+  eng::SceneObject* o = FindActive(args[at]);
+  auto* rt = o ? dynamic_cast<eng::RectTransform*>(&o->GetTransform()) : nullptr;
+  if (!rt) {
+    Fail(c, "expected an active UI object at " + args[at] + "; found none");
+    return std::nullopt;
+  }
+  return rt->ScreenCenter();
+}
+
+int ScenarioRunner::Run(const Scenario& scenario) {
+  file_ = scenario.file;
+  for (const Command& c : scenario.commands) {
+    if (!Execute(c)) return 1;
+    if (quit_) break;
+    if (engine_.QuitRequested()) {
+      Say("the game quit at line " + std::to_string(c.line));
+      break;
+    }
+  }
+  Say("scenario " + file_ + ": " + std::to_string(checks_) + " checks passed");
+  return 0;
+}
+
+bool ScenarioRunner::Execute(const Command& c) {
+  const auto& a = c.args;
+  const std::string& n = c.name;
+  auto check = [&](bool ok, const std::string& what) {
+    if (!ok) return Fail(c, what);
+    ++checks_;
+    return true;
+  };
+  auto needHost = [&]() {
+    if (host_) return true;
+    return Fail(c, "'" + n + "' needs the stub host, and the run has --host none");
+  };
+  auto sentSinceMark = [&]() {
+    std::vector<int> ids;
+    if (!host_) return ids;
+    const auto& reqs = host_->Requests();
+    for (size_t i = requestMark_; i < reqs.size(); ++i) ids.push_back(reqs[i].id);
+    return ids;
+  };
+
+  if (n == "frames") {
+    Say("frames " + a[0]);
+    engine_.RunFrames(static_cast<int>(*ToInt(a[0])));
+  } else if (n == "wait") {
+    Say("wait " + a[0] + " s");
+    engine_.RunSeconds(*ToNumber(a[0]));
+  } else if (n == "until-log") {
+    double limit = a.size() > 1 ? *ToNumber(a[1]) : 30.0;
+    double start = engine_.UnscaledTime();
+    Say("until a log line contains " + Quote(a[0]));
+    while (capture_.Find(a[0], logMark_) < 0) {
+      if (engine_.UnscaledTime() - start >= limit - 1e-9)
+        return Fail(c, "expected a log line containing " + Quote(a[0]) + " within " + (a.size() > 1 ? a[1] : "30") +
+                           " s; found none");
+      engine_.Step();
+    }
+    ++checks_;
+  } else if (n == "tap") {
+    eng::SceneObject* o = FindActive(a[0]);
+    auto* rt = o ? dynamic_cast<eng::RectTransform*>(&o->GetTransform()) : nullptr;
+    if (!rt) return Fail(c, "expected an active UI object at " + a[0] + " to tap; found none");
+    Say("tap " + a[0]);
+    eng::Vec2 p = rt->ScreenCenter();
+    engine_.GetInput().TouchDown(0, p);
+    engine_.Step();
+    engine_.GetInput().TouchUp(0, p);
+    engine_.Step();
+  } else if (n == "send") {
+    Say("send " + a[0] + " " + a[1] + (a.size() > 2 ? " " + Quote(a[2]) : ""));
+    eng::OpArg arg = a.size() > 2 ? eng::OpArg(a[2]) : eng::OpArg();
+    engine_.Inbox().Post({a[0], a[1], arg, engine_.FrameCount() + 1});
+  } else if (n == "host answer") {
+    if (!needHost()) return false;
+    host_->Answer(static_cast<int>(*ToInt(a[0])), static_cast<int>(*ToInt(a[1])));
+  } else if (n == "host raw") {
+    if (!needHost()) return false;
+    host_->SendRaw(a[0]);
+  } else if (n == "host policy") {
+    if (!needHost()) return false;
+    host_->SetPolicy(static_cast<int>(*ToInt(a[0])), *host::Policy::Parse(a[1]));
+  } else if (n == "host delay") {
+    if (!needHost()) return false;
+    host_->SetDelay(static_cast<int>(*ToInt(a[0])));
+  } else if (n == "clock") {
+    engine_.Clock().Set(*eng::DateTime::ParseIso(a[0]));
+  } else if (n == "setting") {
+    if (auto v = ToInt(a[1]); v && *v >= INT32_MIN && *v <= INT32_MAX) engine_.GetSettings().SetInt(a[0], static_cast<int>(*v));
+    else engine_.GetSettings().SetString(a[0], a[1]);
+  } else if (n == "mark") {
+    logMark_ = capture_.Size();
+    requestMark_ = host_ ? host_->Requests().size() : 0;
+  } else if (n == "expect log") {
+    return check(capture_.Find(a[0], logMark_) >= 0, "expected a log line containing " + Quote(a[0]) + "; found none");
+  } else if (n == "expect nolog") {
+    long at = capture_.Find(a[0], logMark_);
+    return check(at < 0, "expected no log line containing " + Quote(a[0]) + "; found " +
+                             (at >= 0 ? Quote(capture_.Entries()[static_cast<size_t>(at)].text) : ""));
+  } else if (n == "expect text") {
+    eng::SceneObject* o = FindActive(a[0]);
+    if (!o) return Fail(c, "expected a text at " + a[0] + "; found no active object there");
+    auto* t = o->GetComponent<eng::Text>();
+    if (!t) return Fail(c, "expected a text at " + a[0] + "; the object there has no text widget");
+    return check(t->text == a[1], "expected the text at " + a[0] + " to be " + Quote(a[1]) + "; found " + Quote(t->text));
+  } else if (n == "expect active") {
+    return check(FindActive(a[0]) != nullptr, "expected an active object at " + a[0] + "; found none");
+  } else if (n == "expect inactive") {
+    return check(FindActive(a[0]) == nullptr, "expected no active object at " + a[0] + "; found one");
+  } else if (n == "expect scene") {
+    return check(engine_.ActiveSceneIndex() == *ToInt(a[0]), "expected scene " + a[0] + "; found scene " +
+                                                                   std::to_string(engine_.ActiveSceneIndex()));
+  } else if (n == "expect setting") {
+    auto v = engine_.GetSettings().Get(a[0]);
+    std::string found = !v ? "no setting" : std::holds_alternative<int>(*v) ? std::to_string(std::get<int>(*v))
+                                                                             : Quote(std::get<std::string>(*v));
+    std::string text = !v ? "" : std::holds_alternative<int>(*v) ? std::to_string(std::get<int>(*v)) : std::get<std::string>(*v);
+    return check(v && text == a[1], "expected setting " + a[0] + " to hold " + Quote(a[1]) + "; found " + found);
+  } else if (n == "expect nosetting") {
+    return check(!engine_.GetSettings().HasKey(a[0]), "expected no setting " + a[0] + "; found one");
+  } else if (n == "expect sent") {
+    if (!needHost()) return false;
+    auto ids = sentSinceMark();
+    size_t at = 0;
+    for (const auto& want : a) {
+      int id = static_cast<int>(*ToInt(want));
+      while (at < ids.size() && ids[at] != id) ++at;
+      if (at == ids.size()) {
+        std::string got;
+        for (int x : ids) got += (got.empty() ? "" : " ") + std::to_string(x);
+        return Fail(c, "expected the host to have received " + want + " in order; received [" + got + "]");
+      }
+      ++at;
+    }
+    ++checks_;
+  } else if (n == "expect notsent") {
+    if (!needHost()) return false;
+    auto ids = sentSinceMark();
+    int id = static_cast<int>(*ToInt(a[0]));
+    return check(std::find(ids.begin(), ids.end(), id) == ids.end(), "expected the host not to have received " + a[0] + "; it did");
+  } else if (n == "quit") {
+    Say("quit");
+    quit_ = true;
+  } else if (n.starts_with("touch ")) {
+    auto p = Point(a, 1, c);
+    if (!p) return false;
+    int id = static_cast<int>(*ToInt(a[0]));
+    eng::Input& in = engine_.GetInput();
+    if (n == "touch down") in.TouchDown(id, *p);
+    else if (n == "touch move") in.TouchMove(id, *p);
+    else in.TouchUp(id, *p);
+  } else if (n == "key down" || n == "key up") {
+    engine_.GetInput().SetKey(a[0], n == "key down");
+  } else if (n == "axis") {
+    engine_.GetInput().SetAxis(a[0], static_cast<float>(*ToNumber(a[1])));
+  }
+  return true;
+}
+
+}  // namespace app

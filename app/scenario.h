@@ -1,0 +1,61 @@
+#pragma once
+// Scenario scripts: the language QA and the channel integrators write against. One command a
+// line; the whole script is read and checked before the first frame runs.
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "stub_host.h"
+
+namespace app {
+
+struct Command {
+  int line = 0;
+  std::string name;               // "frames", "host answer", "expect log", "touch down", ...
+  std::vector<std::string> args;  // the arguments after the name, unquoted
+};
+
+struct Scenario {
+  std::string file;
+  std::vector<Command> commands;
+};
+
+// Splits one line into words; double quotes group, with \" \\ and \n. nullopt on an
+// unterminated quote or a bad escape.
+std::optional<std::vector<std::string>> SplitWords(const std::string& line);
+
+// Reads and checks a whole script; on failure `error` holds "FILE:LINE: what is wrong".
+std::optional<Scenario> ParseScenario(const std::string& text, const std::string& file, std::string& error);
+std::optional<Scenario> LoadScenario(const std::string& path, std::string& error);
+
+class ScenarioRunner {
+ public:
+  // `host` may be null (--host none): host commands then fail as checks.
+  ScenarioRunner(eng::Engine& engine, host::StubHost* host, const eng::CaptureSink& capture, std::ostream& out,
+                 bool quiet);
+  // 0 when every check passed (or `quit`), 1 at the first failed check.
+  int Run(const Scenario& scenario);
+  int ChecksPassed() const { return checks_; }
+
+ private:
+  bool Execute(const Command& c);  // false: a failed check, already reported
+  bool Fail(const Command& c, const std::string& what);
+  void Say(const std::string& text);
+  eng::SceneObject* FindActive(const std::string& path) const;
+  std::optional<eng::Vec2> Point(const std::vector<std::string>& args, size_t at, const Command& c);
+
+  eng::Engine& engine_;
+  host::StubHost* host_;
+  const eng::CaptureSink& capture_;
+  std::ostream& out_;
+  bool quiet_;
+  std::string file_;
+  size_t logMark_ = 0;
+  size_t requestMark_ = 0;
+  int checks_ = 0;
+  bool quit_ = false;
+};
+
+}  // namespace app

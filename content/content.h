@@ -1,0 +1,24 @@
+#pragma once
+// The game's content: the four scenes by build index and the templates they use, built in
+// code. The app calls RegisterAll once after making the engine.
+#include <string>
+
+#include "engine/engine.h"
+
+namespace content {
+
+struct Options {
+  bool testPanel = false;    // open the channel test panel over the framework root
+  std::string switchHost;    // scheme://host[:port] of the remote switch file
+  std::string ipLookupHost;  // scheme://host[:port] of the IP lookup
+};
+
+void RegisterAll(eng::Engine& engine, const Options& options);
+
+// One file per scene; each registers its scene and the templates only it uses.
+void RegisterStartScene(eng::Engine& engine, const Options& options);   // build index 0
+void RegisterMenuScene(eng::Engine& engine, const Options& options);    // build index 1
+void RegisterMatchScene(eng::Engine& engine, const Options& options);   // build index 2
+void RegisterArmoryScene(eng::Engine& engine, const Options& options);  // build index 3
+
+}  // namespace content

@@ -1,0 +1,31 @@
+#include "shell/EndUI.h"
+
+#include "shell/GameApp.h"
+#include "shell/LoadingUI.h"
+#include "shell/UIManager.h"
+#include "tovik/ADSDK.h"
+
+void EndUI::OnCreate() {
+  hint_text = FindBelow<eng::Text>("Text");
+  returnMain_btn = FindBelow<eng::Button>("ReturnMain");
+  returnMain_btn->onClick.AddListener([this] { ReturnMain(); });
+  OnShow.Subscribe({this, "Evaluate"}, [this] { Evaluate(); });
+}
+
+void EndUI::OnStart() { Evaluate(); }
+
+void EndUI::Evaluate() {
+  DataItem& data = DataItem::Instance.Checked();
+  if (evaluated_ == &data) return;
+  evaluated_ = &data;
+  ai_count = data.ai_count;
+  const bool win = data.matchEnd == DataItem::MatchEnd::LastOneStanding;
+  hint_text->text = win ? "大吉大利\n今晚吃鸡" : "菜！";
+  GameApp& app = GameApp::Instance.Checked();
+  app.SetCoins(app.Coins() + (win ? 1000 : 100));
+  Tovik::ADParam::ADSDK::Instance->ShowNativeAd(Tovik::ADParam::NativeType::Result);
+}
+
+void EndUI::ReturnMain() {
+  UIManager::Instance->ShowUI<LoadingUI>("LoadingUI", 1, 3, [] { GameApp::Instance->ReturnToMain(); });
+}

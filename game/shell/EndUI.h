@@ -1,0 +1,25 @@
+#pragma once
+// The result screen: the outcome text, the coin reward, and the way back to the main menu.
+// Its object is reused from match to match; each match is evaluated once.
+#include <cstdint>
+
+#include "engine/ui.h"
+#include "shell/DataItem.h"
+#include "shell/UIBase.h"
+
+class EndUI : public UIBase {
+ public:
+  eng::Ref<eng::Text> hint_text;
+  eng::Ref<eng::Button> returnMain_btn;
+  int32_t ai_count = 0;
+
+  void OnCreate() override;
+  void OnStart() override;
+  void ReturnMain();
+
+ private:
+  void Evaluate();
+  // The match already evaluated: a later death or count change while the screen is shown
+  // must not credit the coins again.
+  eng::Ref<DataItem> evaluated_;
+};

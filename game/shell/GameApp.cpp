@@ -1,0 +1,103 @@
+#include "shell/GameApp.h"
+
+#include <string>
+
+#include "engine/engine.h"
+#include "shell/MainUI.h"
+#include "shell/StartUI.h"
+#include "shell/UIManager.h"
+
+eng::Ref<GameApp> GameApp::Instance;
+
+namespace {
+constexpr int kMatchScene = 2;
+constexpr int32_t kDailyPowers = 5;
+}  // namespace
+
+void GameApp::OnCreate() {
+  if (Instance && Instance.Get() != this) {
+    // A later copy of the menu scene: the live store already loaded and refilled.
+    duplicate_ = true;
+    GetEngine().Destroy(Object());
+    return;
+  }
+  Instance = this;
+  GetEngine().DontDestroyOnLoad(Object());
+  LoadData();
+  ResetPowersAtMidnight();
+}
+
+void GameApp::OnStart() {
+  if (duplicate_) return;
+  UIManager::Instance->ShowUI<StartUI>("StartUI", -1, 0, nullptr);
+}
+
+void GameApp::SetCoins(int32_t value) {
+  _coins = value;
+  GetEngine().GetSettings().SetInt("Coins", value);
+  if (OnCoinsChange.HasSubscribers()) OnCoinsChange.Raise(value);
+}
+
+void GameApp::SetPowers(int32_t value) {
+  _powers = value;
+  GetEngine().GetSettings().SetInt("Powers", value);
+  if (OnPowersChange.HasSubscribers()) OnPowersChange.Raise(value);
+}
+
+void GameApp::AddCoins(int num) { SetCoins(Coins() + num); }
+void GameApp::RemoveCoins(int num) { SetCoins(Coins() - num); }
+void GameApp::ResetPowers() { SetPowers(kDailyPowers); }
+void GameApp::ConsumePowers() { SetPowers(Powers() - 1); }
+
+void GameApp::LoadData() {
+  eng::Engine& e = GetEngine();
+  eng::Settings& s = e.GetSettings();
+  const eng::Culture& culture = e.GetCulture();
+  _coins = s.GetInt("Coins", 0);
+  _powers = s.GetInt("Powers", 0);
+  std::string text = s.GetString("LastPowerResetTime", culture.Format(eng::DateTime::MinValue()));
+  if (auto parsed = culture.Parse(text)) {
+    _lastPowerResetTime = *parsed;
+  } else {
+    // Written under another culture (or damaged): treat it as never refilled, one refill.
+    eng::Log::Warning("LastPowerResetTime \"" + text + "\" cannot be read in culture \"" + culture.Name() +
+                      "\"; treated as absent");
+    _lastPowerResetTime = eng::DateTime::MinValue();
+  }
+}
+
+void GameApp::ResetPowersAtMidnight() {
+  eng::Engine& e = GetEngine();
+  eng::DateTime now = e.Clock().Now();
+  if (now.Date() > _lastPowerResetTime.Date()) {
+    SetPowers(kDailyPowers);
+    _lastPowerResetTime = now;
+    e.GetSettings().SetString("LastPowerResetTime", e.GetCulture().Format(_lastPowerResetTime));
+  }
+}
+
+void GameApp::SaveData() {
+  eng::Engine& e = GetEngine();
+  eng::Settings& s = e.GetSettings();
+  s.SetInt("Coins", _coins);
+  s.SetInt("Powers", _powers);
+  s.SetString("LastPowerResetTime", e.GetCulture().Format(_lastPowerResetTime));
+  s.Save();
+}
+
+void GameApp::ResetAllData() {
+  _coins = 0;
+  _powers = kDailyPowers;
+  _lastPowerResetTime = eng::DateTime::MinValue();
+  SaveData();
+}
+
+int32_t GameApp::GetCurrentLevel() const {
+  eng::Engine& e = GetEngine();
+  return e.IsSceneLoaded(kMatchScene) ? e.GetSettings().GetInt("GameLevel", 0) : 0;
+}
+
+void GameApp::ReturnToMain() {
+  UIManager::Instance->HideAllUI();
+  UIManager::Instance->ShowUI<MainUI>("MainUI", -1, 0, nullptr);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The player's progress: coins, powers and the daily refill, kept in stored settings.
+// One instance lives on the main-menu scene and survives every later scene load.
+#include <cstdint>
+
+#include "engine/culture.h"
+#include "engine/event.h"
+#include "engine/handle.h"
+#include "engine/object.h"
+#include "shell/InputMode.h"
+
+class GameApp : public eng::Component {
+ public:
+  static eng::Ref<GameApp> Instance;
+
+  InputMode inputMode = InputMode::Keyboard;
+  eng::Event<int32_t> OnCoinsChange;
+  eng::Event<int32_t> OnPowersChange;
+
+  void OnCreate() override;
+  void OnStart() override;
+
+  int32_t Coins() const { return _coins; }
+  void SetCoins(int32_t value);
+  int32_t Powers() const { return _powers; }
+  void SetPowers(int32_t value);
+
+  void AddCoins(int num);
+  void RemoveCoins(int num);
+  void ResetPowers();
+  void ConsumePowers();
+  void ResetPowersAtMidnight();
+  void SaveData();
+  void ResetAllData();
+  int32_t GetCurrentLevel() const;
+  void ReturnToMain();
+
+  eng::DateTime LastPowerResetTime() const { return _lastPowerResetTime; }
+
+ private:
+  void LoadData();
+  bool duplicate_ = false;
+  int32_t _coins = 0;
+  int32_t _powers = 0;
+  eng::DateTime _lastPowerResetTime{};
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The treasure box: taps on "open" fill a bar that drains by itself; a tap once the bar
+// has passed 70 % of its track plays a rewarded video worth one power.
+#include "engine/object.h"
+#include "engine/ui.h"
+
+class Treasure : public eng::Component {
+ public:
+  eng::Ref<eng::Image> hander;
+  eng::Ref<eng::Button> open;
+  float maxWidth = 0;
+
+  void OnStart() override;
+  void OnUpdate() override;
+  void OnTap();
+
+ private:
+  float HanderWidth() const;
+  void SetHanderWidth(float width);
+};

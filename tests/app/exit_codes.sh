@@ -1,0 +1,26 @@
+#!/bin/sh
+# The runner's exit codes and messages, through the real executable.
+bin="$1"; work="$2"
+rm -rf "$work" && mkdir -p "$work" || exit 1
+fail() { echo "FAIL: $*"; exit 1; }
+
+printf 'frames 1\nexpect scene 3\n' > "$work/check.scenario"
+out=$("$bin" --headless --quiet --data-dir "$work/d1" --script "$work/check.scenario" 2>&1); code=$?
+[ $code -eq 1 ] || fail "failed check exited $code"
+echo "$out" | grep -q "check.scenario:2: expected scene 3" || fail "failed check message: $out"
+
+printf '# tap on nothing\ntap Nowhere/Button\n' > "$work/tap.scenario"
+out=$("$bin" --headless --quiet --data-dir "$work/d2" --script "$work/tap.scenario" 2>&1); code=$?
+[ $code -eq 1 ] || fail "tap on a missing path exited $code"
+echo "$out" | grep -q "tap.scenario:2: expected an active UI object at Nowhere/Button" || fail "tap message: $out"
+
+printf 'frames 1\nfly away\n' > "$work/bad.scenario"
+out=$("$bin" --headless --quiet --data-dir "$work/d3" --script "$work/bad.scenario" 2>&1); code=$?
+[ $code -eq 2 ] || fail "unknown command exited $code"
+echo "$out" | grep -q "bad.scenario:2: unknown command 'fly'" || fail "unknown command message: $out"
+
+"$bin" --headless --quiet --data-dir "$work/d4" --script "$work/missing.scenario" >/dev/null 2>&1; code=$?
+[ $code -eq 2 ] || fail "unreadable scenario exited $code"
+"$bin" --headless --frame-rate 0 >/dev/null 2>&1; code=$?
+[ $code -eq 2 ] || fail "bad option exited $code"
+echo "exit codes ok"
