@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   std::string script, dataDir, assets, hostKind = "stub", server = "public_server", company, qq;
   std::string switchHost, ipLookupHost, clock, culture = "zh-CN", logFile;
   double seconds = -1;
-  int channel = 1, frameRate = 60;
+  int channel = 1, frameRate = 60, startScene = 0;
   cli.add_flag("--headless", headless, "run without a window");
   cli.add_option("--script", script, "scenario script to run");
   cli.add_option("--seconds", seconds, "seconds to run (after the script, if any)")->check(CLI::NonNegativeNumber);
@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   cli.add_option("--log", logFile, "write every log line, host request and answer as JSON lines");
   cli.add_flag("--quiet", quiet, "print only failed checks");
   cli.add_flag("--test-panel", testPanel, "open the channel test panel");
+  cli.add_option("--scene", startScene, "build index to start in instead of the start scene (QA)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -116,7 +117,10 @@ int main(int argc, char** argv) {
   options.switchHost = switchHost;
   options.ipLookupHost = ipLookupHost;
   content::RegisterAll(engine, options);
-  engine.LoadScene(0);
+  if (!engine.LoadScene(startScene)) {
+    std::cerr << "--scene: no scene with build index " << startScene << "\n";
+    return 2;
+  }
 
   int result = 0;
   if (scenario) {

@@ -1,4 +1,5 @@
 #include "content.h"
+#include "touch_scene.h"
 
 namespace content {
 
@@ -7,6 +8,7 @@ void RegisterAll(eng::Engine& engine, const Options& options) {
   RegisterMenuScene(engine, options);
   RegisterMatchScene(engine, options);
   RegisterArmoryScene(engine, options);
+  RegisterTouchScene(engine);
 }
 
 }  // namespace content

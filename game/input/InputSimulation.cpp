@@ -36,7 +36,7 @@ bool InputSimulation::GetButtonState(const std::string& buttonName) {
 }
 
 // Not cancelled by later presses: the earliest due release of a name clears it.
-eng::Routine InputSimulation::ReleaseAfter(std::string buttonName, float seconds) {
+eng::Routine InputSimulation::ReleaseAfter(std::string buttonName, double seconds) {
   co_await eng::WaitSeconds(seconds);
   SetButtonUp(buttonName);
 }

@@ -17,8 +17,8 @@ class InputSimulation : public eng::Component {
   // InputSimulation starts it afresh.
   static std::map<std::string, bool> buttonStates;
 
-  static constexpr float kTapSeconds = 0.01f;
-  static constexpr float kLongPressSeconds = 0.3f;
+  static constexpr double kTapSeconds = 0.01;
+  static constexpr double kLongPressSeconds = 0.3;
 
   void OnCreate() override;
 
@@ -32,5 +32,5 @@ class InputSimulation : public eng::Component {
   const eng::OperationTable* Operations() const override;
 
  private:
-  eng::Routine ReleaseAfter(std::string buttonName, float seconds);
+  eng::Routine ReleaseAfter(std::string buttonName, double seconds);
 };

@@ -34,7 +34,7 @@ void Joystick::OnDrag(eng::PointerEventData& e) {
     return;
   }
   auto& handle = GetTransform();
-  handle.SetLocalPosition(stick::ClampedLocalOffset(handle, m_NewPos, MovementRange) + m_StartPos);
+  handle.SetLocalPosition(stick::ClampToRange(stick::LocalOffset(handle, m_NewPos), MovementRange) + m_StartPos);
   eng::Vec3 p = handle.LocalPosition();
   position_temp = eng::Vec3(p.x * sensitivityX, p.y * sensitivityY, 0);
   UpdateVirtualAxes(p);

@@ -17,14 +17,17 @@ inline int32_t TruncateOffset(float pixels) {
   return static_cast<int32_t>(std::clamp(pixels, -kLimit, kLimit));
 }
 
-// The offset, a point in world (screen) space, in the handle's parent's space, held
-// within `range` of the origin.
-inline eng::Vec3 ClampedLocalOffset(const eng::Transform& handle, eng::Vec3 offset, int32_t range) {
-  eng::Vec3 local = handle.Parent() ? handle.Parent()->InverseTransformPoint(offset) : offset;
+// The offset, a point in world (screen) space, in the space of the handle's parent.
+inline eng::Vec3 LocalOffset(const eng::Transform& handle, eng::Vec3 offset) {
+  return handle.Parent() ? handle.Parent()->InverseTransformPoint(offset) : offset;
+}
+
+// The vector, shortened to `range` when it is longer.
+inline eng::Vec3 ClampToRange(eng::Vec3 v, int32_t range) {
   float r = static_cast<float>(range);
-  float lengthSquared = glm::dot(local, local);
-  if (lengthSquared > r * r) local = local / std::sqrt(lengthSquared) * r;
-  return local;
+  float lengthSquared = glm::dot(v, v);
+  if (lengthSquared > r * r) v = v / std::sqrt(lengthSquared) * r;
+  return v;
 }
 
 }  // namespace stick

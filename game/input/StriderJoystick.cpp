@@ -40,7 +40,12 @@ void StriderJoystick::OnDrag(eng::PointerEventData& e) {
     return;
   }
   auto& handle = GetTransform();
-  handle.SetLocalPosition(stick::ClampedLocalOffset(handle, m_NewPos, MovementRange) + m_StartPos);
+  eng::Vec3 local = stick::LocalOffset(handle, m_NewPos);
+  // An axis the stick does not drive leaves the handle where it started on that axis,
+  // wherever the base sits on the screen.
+  if (!m_UseX) local.x = 0;
+  if (!m_UseY) local.y = 0;
+  handle.SetLocalPosition(stick::ClampToRange(local, MovementRange) + m_StartPos);
   UpdateVirtualAxes(handle.LocalPosition());
 }
 
