@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/engine.h"
 #include "engine/event.h"
 #include "engine/object.h"
 

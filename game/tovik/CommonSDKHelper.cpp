@@ -1,5 +1,8 @@
 #include "CommonSDKHelper.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "tovik/GameEntry.h"
 
 void CommonSDKHelper::OnMessageFromPlatform2Norra(const std::string& strJson) {
@@ -12,7 +15,7 @@ void CommonSDKHelper::OnMessageFromPlatform2Norra(const std::string& strJson) {
 
 namespace {
 // The channel component for a message id, tested in the routing order; null for any other id.
-Tovik::ChannelSDKComponent* ChannelFor(int id, const char*& property) {
+Tovik::ChannelSDKComponent* ChannelFor(int64_t id, const char*& property) {
   using Tovik::GameEntry;
   if (id >= 300 && id <= 399) return property = "HUAWEISDK", GameEntry::HUAWEISDK.Get();
   if (id >= 200 && id <= 299) return property = "VIVOSDK", GameEntry::VIVOSDK.Get();
@@ -34,7 +37,9 @@ void CommonSDKHelper::OnUpdate() {
       eng::Log::Error("host message without an integer iMsgId dropped: " + message.dump());
       return;
     }
-    int id = idValue->get<int>();
+    // Ids far out of range (beyond 32 bits too) select nothing, like any other foreign id.
+    int64_t id = idValue->is_number_unsigned() ? static_cast<int64_t>(std::min<uint64_t>(idValue->get<uint64_t>(), 1000))
+                                               : idValue->get<int64_t>();
     const char* property = nullptr;
     Tovik::ChannelSDKComponent* channel = ChannelFor(id, property);
     if (!property) continue;  // not a channel id: dropped silently
@@ -43,6 +48,6 @@ void CommonSDKHelper::OnUpdate() {
       return;
     }
     // A failing callback is logged and does not hold up the messages behind it.
-    GetEngine().Guard(&channel->Object(), "HandlerCallBack", [&] { channel->HandlerCallBack(id % 100, message); });
+    GetEngine().Guard(&channel->Object(), "HandlerCallBack", [&] { channel->HandlerCallBack(static_cast<int>(id % 100), message); });
   }
 }

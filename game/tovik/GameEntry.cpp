@@ -1,0 +1,111 @@
+#include "GameEntry.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "tovik/PlatformMessage.h"
+#include "tovik/SceneComponent.h"
+#include "tovik/UIComponent.h"
+
+namespace Tovik {
+
+namespace {
+// The component on the root's direct child of that name, or null.
+template <class T>
+T* ChildComponent(const eng::Transform& root, const char* name) {
+  for (eng::Transform* child : root.Children())
+    if (child->Object().Name() == name) return child->Object().GetComponent<T>();
+  return nullptr;
+}
+}  // namespace
+
+void GameEntry::InitCustomComponents() {
+  const eng::Transform& root = GetTransform();
+  UI = ChildComponent<UIComponent>(root, "Canvas");
+  CommonSDK = ChildComponent<CommonSDKComponent>(root, "CommonSDK");
+  VIVOSDK = ChildComponent<VIVOSDKComponent>(root, "VIVOSDK");
+  OPPOSDK = ChildComponent<OPPOSDKComponent>(root, "OPPOSDK");
+  HUAWEISDK = ChildComponent<HUAWEISDKComponent>(root, "HUAWEISDK");
+  OhayooSDK = ChildComponent<OhayooSDKComponent>(root, "OhayooSDK");
+  XiaoMiSDK = ChildComponent<XiaoMiSDKComponent>(root, "XiaoMiSDK");
+  Scene = ChildComponent<SceneComponent>(root, "SceneMgr");
+}
+
+void GameEntry::OnStart() {
+  GetPlatformInfoSave();
+  StartRoutine(GetRequest());
+  UI->OnShow();
+}
+
+void GameEntry::GetPlatformInfoSave() { ApplyPlatformInfo(CommonSDK->GetPlatformInfo()); }
+
+void GameEntry::ApplyPlatformInfo(const std::string& text) {
+  PlatformMessage::mServertype.clear();
+  PlatformMessage::mChannel = PlatformMessage::PLATFORM_EDITOR;
+  PlatformMessage::mCompany.clear();
+  PlatformMessage::mQQ.clear();
+  if (text.empty()) {
+    eng::Log::Warning("platform info is empty: channel 0, empty texts");
+    return;
+  }
+  nlohmann::json info = nlohmann::json::parse(text, nullptr, false);
+  if (!info.is_object()) {
+    eng::Log::Warning("platform info is not a JSON object: channel 0, empty texts");
+    return;
+  }
+  std::string missing;
+  auto text_of = [&](const char* key, std::string& out) {
+    auto it = info.find(key);
+    if (it != info.end() && it->is_string()) out = it->get<std::string>();
+    else missing += missing.empty() ? key : std::string(", ") + key;
+  };
+  text_of("mServertype", PlatformMessage::mServertype);
+  auto channel = info.find("mChannel");
+  if (channel != info.end() && channel->is_number_integer()) {
+    int64_t n = channel->is_number_unsigned()
+                    ? static_cast<int64_t>(std::min<uint64_t>(channel->get<uint64_t>(), 1000))
+                    : channel->get<int64_t>();
+    if (n >= PlatformMessage::PLATFORM_EDITOR && n <= PlatformMessage::PLATFORM_XiaoMi)
+      PlatformMessage::mChannel = static_cast<int32_t>(n);
+    else
+      eng::Log::Warning("platform info: mChannel " + channel->dump() + " is not a channel (0 to 5): channel 0");
+  } else {
+    missing += missing.empty() ? "mChannel" : ", mChannel";
+  }
+  text_of("mCompany", PlatformMessage::mCompany);
+  text_of("mQQ", PlatformMessage::mQQ);
+  if (!missing.empty())
+    eng::Log::Warning("platform info lacks " + missing + " (or has the wrong type): defaults used (channel 0, empty texts)");
+}
+
+eng::Routine GameEntry::GetRequest() {
+  std::shared_ptr<eng::HttpRequest> request = GetEngine().Http().Get(PlatformMessage::url());
+  co_await eng::WaitFor(request);
+  const eng::HttpResult& result = request->Result();
+  if (result.networkError) {
+    eng::Log::Error("Error While Sending: " + result.error);
+    co_return;
+  }
+  // An error status still carries a body worth reading.
+  ApplySwitchBody(result.body);
+}
+
+void GameEntry::ApplySwitchBody(const std::string& body) {
+  const char* key = PlatformMessage::mChannel == PlatformMessage::PLATFORM_OPPO   ? "oppo"
+                    : PlatformMessage::mChannel == PlatformMessage::PLATFORM_VIVO ? "vivo"
+                                                                                  : "hw";
+  nlohmann::json data = nlohmann::json::parse(body, nullptr, false);
+  if (!data.is_object()) {
+    eng::Log::Error("remote switch file is not a JSON object");
+    return;
+  }
+  auto it = data.find(key);
+  if (it == data.end() || !it->is_boolean()) {
+    eng::Log::Error(std::string("remote switch file has no boolean \"") + key + "\"");
+    return;
+  }
+  PlatformMessage::mNetSwitch = it->get<bool>();
+}
+
+}  // namespace Tovik

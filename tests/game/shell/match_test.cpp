@@ -1,0 +1,173 @@
+// The match state, the pause screen and the result screen.
+#include <gtest/gtest.h>
+
+#include "shell/EndUI.h"
+#include "shell/MainUI.h"
+#include "shell/Pause_UI.h"
+#include "shell_fixture.h"
+
+namespace shelltest {
+namespace {
+
+constexpr int kNative = 104;
+
+class MatchTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    BootMenu(At(2026, 5, 1, 12, 0, 0));
+    OpenMainMenu();
+    StartMatch();
+  }
+  DataItem& Match() { return DataItem::Instance.Checked(); }
+  void Send(const std::string& op, eng::OpArg arg = {}) {
+    engine().SendMessage(*Find("DataItem"), op, arg);
+  }
+  EndUI* Result() { return Screens().GetUI<EndUI>("EndUI"); }
+  bool ResultShown() { return Result() && Result()->Object().ActiveSelf(); }
+};
+
+TEST_F(MatchTest, FreshMatchStateHidesTheLandingObjects) {
+  EXPECT_EQ(Match().GetAICount(), 15);
+  EXPECT_FALSE(Match().isGameStart);
+  EXPECT_FALSE(Match().dete_obj1->ActiveSelf());
+  EXPECT_FALSE(Match().dete_obj2->ActiveSelf());
+  Match().ShowDete();
+  EXPECT_TRUE(Match().dete_obj1->ActiveSelf());
+  EXPECT_TRUE(Match().dete_obj2->ActiveSelf());
+}
+
+TEST_F(MatchTest, CountIsADeltaAndOnlyExactlyOneEndsTheMatch) {
+  struct Case {
+    int from, delta;
+    bool over;
+  };
+  for (Case c : {Case{2, -1, true}, Case{3, -1, false}, Case{3, -3, false}, Case{15, -14, true}}) {
+    SCOPED_TRACE(std::to_string(c.from) + " + " + std::to_string(c.delta));
+    Match().ai_count = c.from;
+    Match().isGameOver = false;
+    Send("AICountSet", std::to_string(c.delta));
+    EXPECT_EQ(Match().ai_count, c.from + c.delta);
+    EXPECT_EQ(Match().isGameOver, c.over);
+    Match().isGameOver = false;
+  }
+  RunFrames(2);
+  EXPECT_FALSE(ResultShown());
+}
+
+TEST_F(MatchTest, LastOneStandingWinsOnTheNextFrame) {
+  Send("AICountSet", "-14");
+  EXPECT_TRUE(Match().isGameOver);
+  RunFrames(1);
+  EXPECT_FALSE(Match().isGameOver);
+  EXPECT_EQ(Match().ai_count, 1);
+  ASSERT_TRUE(ResultShown());
+  RunFrames(1);
+  EXPECT_EQ(Result()->hint_text->text, "大吉大利\n今晚吃鸡");
+  EXPECT_EQ(Result()->ai_count, 1);
+  EXPECT_EQ(App().Coins(), 1000);
+  EXPECT_EQ(Stored().GetInt("Coins", 0), 1000);
+}
+
+TEST_F(MatchTest, ThePlayersDeathIsALoss) {
+  Send("PlayerDied");
+  RunFrames(1);
+  ASSERT_TRUE(ResultShown());
+  EXPECT_EQ(Result()->hint_text->text, "菜！");
+  EXPECT_EQ(App().Coins(), 100);
+}
+
+TEST_F(MatchTest, ResultIsEvaluatedOncePerMatch) {
+  Send("AICountSet", "-14");
+  RunFrames(2);
+  ASSERT_EQ(App().Coins(), 1000);
+  Send("PlayerDied");
+  Send("AICountSet", "1");
+  Send("AICountSet", "-1");
+  RunFrames(3);
+  EXPECT_EQ(App().Coins(), 1000);
+  EXPECT_EQ(Result()->hint_text->text, "大吉大利\n今晚吃鸡");
+}
+
+TEST_F(MatchTest, DeathFirstStaysALossWhenTheCountComesDownLater) {
+  Match().PlayerDied();
+  RunFrames(1);
+  Send("AICountSet", "-14");
+  RunFrames(2);
+  EXPECT_EQ(App().Coins(), 100);
+  EXPECT_EQ(Result()->hint_text->text, "菜！");
+}
+
+TEST_F(MatchTest, SecondMatchOfTheRunGetsAFreshEvaluation) {
+  Send("AICountSet", "-14");
+  RunFrames(2);
+  ASSERT_EQ(App().Coins(), 1000);
+  int natives = RequestCount(kNative);
+  PressButton("EndUI/ReturnMain");
+  ASSERT_TRUE(RunUntil([&] { return engine().ActiveSceneIndex() == 1; }, 120));
+  RunSeconds(3);
+  EXPECT_FALSE(Result()->Object().ActiveSelf());
+  MainUI* menu = Screens().GetUI<MainUI>("MainUI");
+  ASSERT_TRUE(menu && menu->Object().ActiveSelf());
+  EXPECT_EQ(menu->coinText->text, "1000");
+  EXPECT_GT(RequestCount(kNative), natives) << "the menu's adverts on its return";
+
+  StartMatch();
+  Send("PlayerDied");
+  RunFrames(1);
+  EXPECT_EQ(Result()->hint_text->text, "菜！");
+  EXPECT_EQ(App().Coins(), 1100);
+  EXPECT_EQ(App().Powers(), 3);
+}
+
+TEST_F(MatchTest, FirstPauseAsksForItsAdvertHalfAGameSecondAfterResuming) {
+  int natives = RequestCount(kNative);
+  ASSERT_TRUE(Tap("PauseBtn"));
+  RunFrames(1);  // the match state applies the speed on its next frame
+  auto* pause = Screens().GetUI<Pause_UI>("Pause_UI");
+  ASSERT_TRUE(pause && pause->Object().ActiveSelf());
+  EXPECT_FLOAT_EQ(Match().gameSpeed, 0);
+  EXPECT_FLOAT_EQ(engine().TimeScale(), 0);
+  RunSeconds(2);
+  EXPECT_EQ(RequestCount(kNative), natives) << "game time stands still";
+
+  ASSERT_TRUE(Tap("Pause_UI/Close"));
+  EXPECT_FALSE(pause->Object().ActiveSelf());
+  RunFrames(1);
+  EXPECT_FLOAT_EQ(engine().TimeScale(), 1);
+  RunSeconds(0.4);
+  EXPECT_EQ(RequestCount(kNative), natives);
+  RunSeconds(0.2);
+  EXPECT_EQ(RequestCount(kNative), natives + 1);
+
+  Send("PauseGame");
+  EXPECT_EQ(RequestCount(kNative), natives + 2) << "later pauses ask at once";
+  Send("ResumeGame");
+  RunFrames(1);
+  EXPECT_FLOAT_EQ(engine().TimeScale(), 1);
+  Send("SpeedUpGame", "2.5");
+  RunFrames(1);
+  EXPECT_FLOAT_EQ(engine().TimeScale(), 2.5f);
+}
+
+TEST_F(MatchTest, LeavingThroughPauseRestoresTheTimeScaleBeforeTheMenuLoads) {
+  ASSERT_TRUE(Tap("PauseBtn"));
+  RunFrames(1);
+  ASSERT_FLOAT_EQ(engine().TimeScale(), 0);
+  PressButton("Pause_UI/ReturnMain");
+  float scaleWhenLoaded = -1;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        if (engine().ActiveSceneIndex() != 1) return false;
+        scaleWhenLoaded = engine().TimeScale();
+        return true;
+      },
+      120));
+  EXPECT_FLOAT_EQ(scaleWhenLoaded, 1);
+  RunSeconds(3);
+  EXPECT_FALSE(Screens().GetUI<Pause_UI>("Pause_UI")->Object().ActiveSelf());
+  EXPECT_TRUE(Screens().GetUI<MainUI>("MainUI")->Object().ActiveSelf());
+  EXPECT_EQ(App().Coins(), 0) << "leaving through pause credits nothing";
+}
+
+}  // namespace
+}  // namespace shelltest
