@@ -87,3 +87,15 @@ TEST_F(TransformTest, SiblingOrderMovesWithSetAsLastSibling) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TransformTest, HandleFromAnEarlierEngineNeverResolvesInALaterOne) {
+  ObjectRef stale(&engine().CreateObject("first"));
+  Restart();  // a new engine whose first object takes the same slot
+  auto& fresh = engine().CreateObject("second");
+  EXPECT_FALSE(stale);
+  EXPECT_NE(stale.Get(), &fresh);
+}
+
+}  // namespace
