@@ -157,7 +157,9 @@ void Engine::Step() {
     accumulator_ -= config_.fixedDeltaTime;
     inPhysicsStep_ = true;
     RunHooks(kHookPhysicsStep, physicsList_, &Component::OnPhysicsStep, "OnPhysicsStep");
-    for (auto& m : modules_) Guard(nullptr, "physics step", [&] { m->PhysicsStep(FixedDeltaTime()); });
+    // By index: a module may be added while modules run.
+    for (size_t i = 0; i < modules_.size(); ++i)
+      Guard(nullptr, "physics step", [&] { modules_[i]->PhysicsStep(FixedDeltaTime()); });
     inPhysicsStep_ = false;
   }
 
@@ -170,7 +172,7 @@ void Engine::Step() {
   AdvanceSceneLoads();
   RunHooks(kHookLateUpdate, lateList_, &Component::OnLateUpdate, "OnLateUpdate");
   Guard(nullptr, "pointer events", [&] { eventSystem_->Process(); });
-  for (auto& m : modules_) Guard(nullptr, "render", [&] { m->Render(); });
+  for (size_t i = 0; i < modules_.size(); ++i) Guard(nullptr, "render", [&] { modules_[i]->Render(); });
   RunRoutines(true);
   FlushDestroyed();
 }
@@ -429,7 +431,7 @@ void Engine::FlushDestroyed() {
       };
       collect(*o);
       for (SceneObject* x : tree) {
-        for (auto& m : modules_) Guard(x, "removing", [&] { m->BeforeRemove(*x); });
+        for (size_t i = 0; i < modules_.size(); ++i) Guard(x, "removing", [&] { modules_[i]->BeforeRemove(*x); });
         for (auto& c : x->components_) {
           DisableComponent(*c);
           if (c->created_) Guard(x, "OnDestroy", [&] { c->OnDestroy(); });

@@ -1,0 +1,744 @@
+// The 2D world on Box2D 2.4: registration, the step and the contact callbacks.
+#include "engine/physics2d.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace eng {
+namespace physics2d_detail {
+namespace {
+
+constexpr float kMinPointGap = 1e-5f;
+constexpr float kMinHalfExtent = 1e-3f;
+
+b2Vec2 B2(Vec2 v) { return {v.x, v.y}; }
+Vec2 ToVec2(const b2Vec2& v) { return {v.x, v.y}; }
+
+// Rotation about z of a 3D rotation, in radians.
+float AngleOf(const Quat& q) {
+  Vec3 right = q * Vec3(1, 0, 0);
+  return std::atan2(right.y, right.x);
+}
+
+float WrapPi(float a) {
+  const float pi = b2_pi;
+  while (a > pi) a -= 2 * pi;
+  while (a < -pi) a += 2 * pi;
+  return a;
+}
+
+}  // namespace
+
+struct BodyEntry;
+
+struct ColliderEntry {
+  Collider2D* collider = nullptr;
+  uint32_t serial = 0;
+  BodyEntry* body = nullptr;
+  b2Body* own = nullptr;  // the static body of a collider without a Rigidbody2D
+  std::vector<b2Fixture*> fixtures;
+  ShapePlacement2D at;  // where its fixtures were made on its body
+  bool placed = false;
+  bool dirty = true;  // its fixtures are to be made again
+  uint64_t seenVersion = ~0ull;
+};
+
+struct BodyEntry {
+  Rigidbody2D* rb = nullptr;
+  uint32_t serial = 0;
+  b2Body* body = nullptr;
+  bool dirty = true;
+  uint64_t writtenVersion = ~0ull;
+  int depth = 0;
+};
+
+struct Pair {
+  ColliderEntry* a = nullptr;
+  ColliderEntry* b = nullptr;
+  uint64_t key = 0;
+  bool trigger = false, touching = false, wasTouching = false, removed = false, ended = false;
+  std::vector<ContactPoint2D> contacts;  // as side a sees them
+};
+
+struct World {
+  explicit World(Engine& e) : engine(e), world(b2Vec2(0, -9.81f)) {}
+  ~World();
+
+  void AddCollider(Collider2D& c);
+  void RemoveCollider(Collider2D& c);
+  void AddBody(Rigidbody2D& rb);
+  void RemoveBody(Rigidbody2D& rb);
+  void Resolve();
+  void Step(float dt);
+
+  BodyEntry* FindBody(const Transform& t) const;
+  ShapePlacement2D PlacementOf(const ColliderEntry& c) const;
+  void ClearFixtures(ColliderEntry& c);
+  void Place(ColliderEntry& c);
+  void ApplyBodySettings(BodyEntry& b);
+  void DropPairsOf(const ColliderEntry& c);
+  void Gather();
+  void Deliver();
+  void DeliverSide(Pair& p, bool sideA, bool enter);
+
+  Engine& engine;
+  b2World world;
+  std::vector<std::unique_ptr<ColliderEntry>> colliders;
+  std::vector<std::unique_ptr<BodyEntry>> bodies;
+  uint32_t nextSerial = 1;
+  bool dirty = false;
+  bool bodiesChanged = false;  // every collider's body must be looked up again
+  float lastDt = 0.02f;
+  std::vector<Pair> pairs;
+  std::unordered_map<uint64_t, uint32_t> pairIndex;
+  std::vector<std::pair<uint32_t, bool>> events;  // pair, enter (else exit)
+  std::vector<Ref<Component>> receivers;
+  Collision2D scratch;
+};
+
+World::~World() {
+  for (auto& c : colliders) {
+    c->collider->entry_ = nullptr;
+    c->collider->world_ = nullptr;
+  }
+  for (auto& b : bodies) {
+    b->rb->entry_ = nullptr;
+    b->rb->world_ = nullptr;
+  }
+}
+
+void World::AddCollider(Collider2D& c) {
+  if (c.entry_) return;
+  auto e = std::make_unique<ColliderEntry>();
+  e->collider = &c;
+  e->serial = nextSerial++;
+  c.entry_ = e.get();
+  c.world_ = this;
+  colliders.push_back(std::move(e));
+  dirty = true;
+}
+
+void World::RemoveCollider(Collider2D& c) {
+  ColliderEntry* e = c.entry_;
+  if (!e) return;
+  DropPairsOf(*e);
+  ClearFixtures(*e);
+  if (e->body) e->body->dirty = true;  // its mass changes
+  c.entry_ = nullptr;
+  c.world_ = nullptr;
+  std::erase_if(colliders, [e](auto& p) { return p.get() == e; });
+  dirty = true;
+}
+
+void World::AddBody(Rigidbody2D& rb) {
+  if (rb.entry_) return;
+  auto b = std::make_unique<BodyEntry>();
+  b->rb = &rb;
+  b->serial = nextSerial++;
+  b2BodyDef def;
+  const Transform& t = rb.GetTransform();
+  def.position = B2(Vec2(t.Position()));
+  def.angle = AngleOf(t.Rotation());
+  def.linearVelocity = B2(rb.velocity_);
+  def.angularVelocity = rb.angularVelocity_ * math::kDeg2Rad;
+  b->body = world.CreateBody(&def);
+  rb.entry_ = b.get();
+  rb.world_ = this;
+  bodies.push_back(std::move(b));
+  dirty = true;
+  bodiesChanged = true;
+}
+
+void World::RemoveBody(Rigidbody2D& rb) {
+  BodyEntry* b = rb.entry_;
+  if (!b) return;
+  rb.velocity_ = ToVec2(b->body->GetLinearVelocity());
+  rb.angularVelocity_ = b->body->GetAngularVelocity() * math::kRad2Deg;
+  for (auto& c : colliders)
+    if (c->body == b) {
+      c->fixtures.clear();  // destroyed with the body
+      c->body = nullptr;
+      c->placed = false;
+    }
+  world.DestroyBody(b->body);
+  rb.entry_ = nullptr;
+  rb.world_ = nullptr;
+  std::erase_if(bodies, [b](auto& p) { return p.get() == b; });
+  dirty = true;
+  bodiesChanged = true;
+}
+
+BodyEntry* World::FindBody(const Transform& t) const {
+  for (const Transform* x = &t; x; x = x->Parent())
+    for (auto& comp : x->Object().Components())
+      if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()); rb && rb->entry_ && rb->world_ == this) return rb->entry_;
+  return nullptr;
+}
+
+void World::ClearFixtures(ColliderEntry& c) {
+  if (c.own) {
+    world.DestroyBody(c.own);
+    c.own = nullptr;
+  } else if (c.body) {
+    for (b2Fixture* f : c.fixtures) c.body->body->DestroyFixture(f);
+  }
+  c.fixtures.clear();
+  c.placed = false;
+}
+
+ShapePlacement2D World::PlacementOf(const ColliderEntry& c) const {
+  const Transform& t = c.collider->GetTransform();
+  Vec3 scale = glm::abs(t.LossyScale());
+  ShapePlacement2D at;
+  at.scale = Vec2(scale.x, scale.y);
+  if (!c.body) return at;  // its own static body sits at its object
+  const Transform& bt = c.body->rb->GetTransform();
+  float bodyAngle = AngleOf(bt.Rotation());
+  Vec2 d = Vec2(t.Position()) - Vec2(bt.Position());
+  float cs = std::cos(-bodyAngle), sn = std::sin(-bodyAngle);
+  at.position = Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+  at.angle = WrapPi(AngleOf(t.Rotation()) - bodyAngle);
+  return at;
+}
+
+void World::Place(ColliderEntry& c) {
+  const Transform& t = c.collider->GetTransform();
+  c.at = PlacementOf(c);
+  b2Body* target = nullptr;
+  if (c.body) {
+    target = c.body->body;
+  } else {
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position = B2(Vec2(t.Position()));
+    def.angle = AngleOf(t.Rotation());
+    c.own = world.CreateBody(&def);
+    target = c.own;
+  }
+  b2Fixture* last = target->GetFixtureList();  // fixtures are prepended; the new ones come before it
+  c.collider->AddFixtures(*target, c.at, reinterpret_cast<uintptr_t>(&c));
+  for (b2Fixture* f = target->GetFixtureList(); f && f != last; f = f->GetNext()) c.fixtures.push_back(f);
+  c.placed = true;
+  c.dirty = false;
+  c.seenVersion = t.PoseVersion();
+}
+
+void World::ApplyBodySettings(BodyEntry& b) {
+  Rigidbody2D& rb = *b.rb;
+  b2Body& body = *b.body;
+  body.SetType(rb.type_ == RigidbodyType2D::Dynamic     ? b2_dynamicBody
+               : rb.type_ == RigidbodyType2D::Kinematic ? b2_kinematicBody
+                                                        : b2_staticBody);
+  body.SetGravityScale(rb.gravityScale_);
+  body.SetBullet(rb.detection_ == CollisionDetectionMode2D::Continuous);
+  body.SetSleepingAllowed(false);
+  body.ResetMassData();
+  if (!rb.autoMass_ && body.GetType() == b2_dynamicBody) {
+    b2MassData md;
+    body.GetMassData(&md);
+    float c2 = b2Dot(md.center, md.center);
+    float centreI = md.mass > 0 ? (md.I - md.mass * c2) * (rb.mass_ / md.mass) : 0;
+    md.mass = rb.mass_;
+    md.I = centreI > 0 ? centreI + rb.mass_ * c2 : 0;
+    body.SetMassData(&md);
+  }
+  b.dirty = false;
+}
+
+void World::Resolve() {
+  if (!dirty) return;
+  dirty = false;
+  bool all = bodiesChanged;
+  bodiesChanged = false;
+  for (auto& cp : colliders) {
+    ColliderEntry& c = *cp;
+    if (!all && c.placed && !c.dirty) continue;
+    BodyEntry* nb = FindBody(c.collider->GetTransform());
+    if (c.placed && !c.dirty && nb == c.body) continue;
+    if (c.body) c.body->dirty = true;
+    ClearFixtures(c);
+    c.body = nb;
+    if (nb) nb->dirty = true;
+    Place(c);
+  }
+  for (auto& b : bodies)
+    if (b->dirty) ApplyBodySettings(*b);
+}
+
+void World::DropPairsOf(const ColliderEntry& c) {
+  for (auto& p : pairs)
+    if (p.a == &c || p.b == &c) p.removed = true;
+}
+
+void World::Step(float dt) {
+  if (!(dt > 0)) return;
+  lastDt = dt;
+  for (size_t i = colliders.size(); i-- > 0;) {
+    Collider2D* c = colliders[i]->collider;
+    if (c->IsDestroying() || c->Object().IsDestroying()) RemoveCollider(*c);
+  }
+  for (size_t i = bodies.size(); i-- > 0;) {
+    Rigidbody2D* rb = bodies[i]->rb;
+    if (rb->IsDestroying() || rb->Object().IsDestroying()) RemoveBody(*rb);
+  }
+  // Colliders whose transform changed: a new body above them, or a new place on it.
+  for (auto& c : colliders) {
+    uint64_t v = c->collider->GetTransform().PoseVersion();
+    if (v == c->seenVersion) continue;
+    c->seenVersion = v;
+    if (!c->placed) continue;
+    if (c->own) {
+      const Transform& t = c->collider->GetTransform();
+      c->own->SetTransform(B2(Vec2(t.Position())), AngleOf(t.Rotation()));
+    } else if (FindBody(c->collider->GetTransform()) != c->body) {
+      c->dirty = true;
+      dirty = true;
+    } else if (&c->collider->Object() != &c->body->rb->Object()) {
+      // Moved on its body, or only carried along by it?
+      ShapePlacement2D now = PlacementOf(*c);
+      if (glm::length(now.position - c->at.position) > 1e-5f || std::abs(now.angle - c->at.angle) > 1e-5f ||
+          glm::length(now.scale - c->at.scale) > 1e-5f) {
+        c->dirty = true;
+        dirty = true;
+      }
+    }
+  }
+  Resolve();
+
+  for (auto& bp : bodies) {
+    BodyEntry& b = *bp;
+    const Transform& t = b.rb->GetTransform();
+    uint64_t v = t.PoseVersion();
+    b2Body& body = *b.body;
+    if (body.GetType() == b2_kinematicBody) {
+      // Moved by velocity so that it arrives where its transform is at the end of the step.
+      b2Vec2 target = B2(Vec2(t.Position()));
+      body.SetLinearVelocity((1.0f / dt) * (target - body.GetPosition()));
+      body.SetAngularVelocity(WrapPi(AngleOf(t.Rotation()) - body.GetAngle()) / dt);
+    } else if (v != b.writtenVersion) {
+      body.SetTransform(B2(Vec2(t.Position())), AngleOf(t.Rotation()));
+    }
+    b.writtenVersion = v;
+  }
+
+  world.Step(dt, 8, 3);
+
+  std::vector<BodyEntry*> order;
+  for (auto& b : bodies) {
+    if (b->body->GetType() != b2_dynamicBody) continue;
+    int depth = 0;
+    for (const Transform* t = b->rb->GetTransform().Parent(); t; t = t->Parent()) ++depth;
+    b->depth = depth;
+    order.push_back(b.get());
+  }
+  std::stable_sort(order.begin(), order.end(), [](auto* x, auto* y) { return x->depth < y->depth; });
+  for (BodyEntry* b : order) {
+    Transform& t = b->rb->GetTransform();
+    b2Vec2 p = b->body->GetPosition();
+    t.SetPositionAndRotation(Vec3(p.x, p.y, t.Position().z), math::AngleAxis(b->body->GetAngle() * math::kRad2Deg, {0, 0, 1}));
+    b->writtenVersion = t.PoseVersion();
+  }
+  Gather();
+  Deliver();
+}
+
+void World::Gather() {
+  std::erase_if(pairs, [](const Pair& p) { return p.removed || p.ended; });
+  pairIndex.clear();
+  for (size_t i = 0; i < pairs.size(); ++i) pairIndex[pairs[i].key] = static_cast<uint32_t>(i);
+  for (auto& p : pairs) {
+    p.wasTouching = p.touching;
+    p.touching = false;
+    p.contacts.clear();
+  }
+  for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+    if (!c->IsTouching()) continue;
+    auto* ea = reinterpret_cast<ColliderEntry*>(c->GetFixtureA()->GetUserData().pointer);
+    auto* eb = reinterpret_cast<ColliderEntry*>(c->GetFixtureB()->GetUserData().pointer);
+    if (!ea || !eb || ea == eb) continue;
+    bool swap = ea->serial > eb->serial;
+    ColliderEntry* a = swap ? eb : ea;
+    ColliderEntry* b = swap ? ea : eb;
+    uint64_t key = (static_cast<uint64_t>(a->serial) << 32) | b->serial;
+    auto [it, added] = pairIndex.try_emplace(key, static_cast<uint32_t>(pairs.size()));
+    if (added) {
+      Pair& p = pairs.emplace_back();
+      p.a = a;
+      p.b = b;
+      p.key = key;
+      p.trigger = a->collider->IsTrigger() || b->collider->IsTrigger();
+    }
+    Pair& p = pairs[it->second];
+    if (p.removed) continue;
+    p.touching = true;
+    if (p.trigger) continue;
+    b2WorldManifold wm;
+    c->GetWorldManifold(&wm);
+    // Box2D's normal points from fixture A to fixture B; side a wants it pointing at itself.
+    Vec2 normal = ToVec2(wm.normal) * (swap ? 1.0f : -1.0f);
+    for (int i = 0; i < c->GetManifold()->pointCount; ++i) p.contacts.push_back({ToVec2(wm.points[i]), normal});
+  }
+}
+
+void World::Deliver() {
+  events.clear();
+  for (uint32_t i = 0; i < pairs.size(); ++i) {
+    Pair& p = pairs[i];
+    if (p.removed) continue;
+    if (p.touching && !p.wasTouching) events.emplace_back(i, true);
+    else if (!p.touching) {
+      p.ended = true;
+      if (p.wasTouching) events.emplace_back(i, false);
+    }
+  }
+  for (auto [index, enter] : events) {
+    if (pairs[index].removed) continue;
+    DeliverSide(pairs[index], true, enter);
+    if (pairs[index].removed) continue;
+    DeliverSide(pairs[index], false, enter);
+  }
+}
+
+void World::DeliverSide(Pair& p, bool sideA, bool enter) {
+  ColliderEntry& self = sideA ? *p.a : *p.b;
+  ColliderEntry& other = sideA ? *p.b : *p.a;
+  Collider2D* selfCollider = self.collider;
+  Collider2D* otherCollider = other.collider;
+  if (selfCollider->IsDestroying() || otherCollider->IsDestroying()) return;
+  SceneObject* targets[2] = {&selfCollider->Object(), nullptr};
+  if (self.body && &self.body->rb->Object() != targets[0]) targets[1] = &self.body->rb->Object();
+
+  Collision2D& col = scratch;
+  if (!p.trigger) {
+    col.collider = otherCollider;
+    col.otherCollider = selfCollider;
+    col.rigidbody = other.body ? other.body->rb : nullptr;
+    col.object = other.body ? &other.body->rb->Object() : &otherCollider->Object();
+    Vec2 vSelf = self.body ? ToVec2(self.body->body->GetLinearVelocity()) : Vec2(0);
+    Vec2 vOther = other.body ? ToVec2(other.body->body->GetLinearVelocity()) : Vec2(0);
+    col.relativeVelocity = vOther - vSelf;
+    col.contacts.clear();
+    if (enter)
+      for (const ContactPoint2D& c : p.contacts) col.contacts.push_back(sideA ? c : ContactPoint2D{c.point, -c.normal});
+  }
+  const char* what = p.trigger ? (enter ? "OnTriggerEnter2D" : "OnTriggerExit2D")
+                               : (enter ? "OnCollisionEnter2D" : "OnCollisionExit2D");
+  for (SceneObject* target : targets) {
+    if (!target || target->IsDestroying()) continue;
+    receivers.clear();
+    for (auto& comp : target->Components()) receivers.emplace_back(comp.get());
+    for (auto& ref : receivers) {
+      if (p.removed) return;
+      Component* comp = ref.Get();
+      if (!comp || comp->IsDestroying()) continue;
+      if (p.trigger) {
+        Collider2D& o = *otherCollider;
+        if (enter) engine.Guard(target, what, [comp, &o] { comp->OnTriggerEnter2D(o); });
+        else engine.Guard(target, what, [comp, &o] { comp->OnTriggerExit2D(o); });
+      } else {
+        const Collision2D& c = col;
+        if (enter) engine.Guard(target, what, [comp, &c] { comp->OnCollisionEnter2D(c); });
+        else engine.Guard(target, what, [comp, &c] { comp->OnCollisionExit2D(c); });
+      }
+    }
+  }
+}
+
+}  // namespace physics2d_detail
+
+namespace {
+
+bool FiniteVec2(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+b2FixtureDef FixtureDef(const Collider2D& c, const b2Shape& shape, uintptr_t userData) {
+  b2FixtureDef def;
+  def.shape = &shape;
+  def.density = c.Density();
+  def.friction = c.Friction();
+  def.isSensor = c.IsTrigger();
+  def.userData.pointer = userData;
+  return def;
+}
+
+// A point of the collider's local plane in its body's frame.
+b2Vec2 Place(const ShapePlacement2D& at, Vec2 local) {
+  Vec2 s = local * at.scale;
+  float cs = std::cos(at.angle), sn = std::sin(at.angle);
+  return {at.position.x + s.x * cs - s.y * sn, at.position.y + s.x * sn + s.y * cs};
+}
+
+}  // namespace
+
+// ---------------- colliders ----------------
+
+Collider2D::~Collider2D() {
+  if (world_) world_->RemoveCollider(*this);
+}
+
+void Collider2D::OnEnable() { PhysicsWorld2D::Internal(GetEngine()).AddCollider(*this); }
+
+void Collider2D::OnDisable() {
+  if (world_) world_->RemoveCollider(*this);
+}
+
+void Collider2D::OnDestroy() {
+  if (world_) world_->RemoveCollider(*this);
+}
+
+void Collider2D::ShapeChanged() {
+  if (!entry_) return;
+  entry_->dirty = true;
+  world_->dirty = true;  // made again at the next step or query
+}
+
+void Collider2D::SetTrigger(bool trigger) {
+  if (trigger == trigger_) return;
+  trigger_ = trigger;
+  if (!world_) return;
+  // Its contacts change kind: they end here and begin again as the new kind.
+  physics2d_detail::World* w = world_;
+  w->RemoveCollider(*this);
+  w->AddCollider(*this);
+}
+
+void Collider2D::SetOffset(Vec2 offset) {
+  if (!FiniteVec2(offset)) {
+    Log::Warning("collider offset must be finite; kept as it was");
+    return;
+  }
+  offset_ = offset;
+  ShapeChanged();
+}
+
+void Collider2D::SetDensity(float density) {
+  if (!(density >= 0) || !std::isfinite(density)) {
+    Log::Warning("collider density must be a finite number of at least 0; kept as it was");
+    return;
+  }
+  density_ = density;
+  ShapeChanged();
+}
+
+void Collider2D::SetFriction(float friction) {
+  if (!(friction >= 0) || !std::isfinite(friction)) {
+    Log::Warning("collider friction must be a finite number of at least 0; kept as it was");
+    return;
+  }
+  friction_ = friction;
+  ShapeChanged();
+}
+
+Rigidbody2D* Collider2D::AttachedRigidbody() const {
+  if (!world_) return nullptr;
+  world_->Resolve();
+  return entry_ && entry_->body ? entry_->body->rb : nullptr;
+}
+
+void BoxCollider2D::SetSize(Vec2 size) {
+  if (!FiniteVec2(size)) {
+    Log::Warning("box size must be finite; kept as it was");
+    return;
+  }
+  size_ = glm::abs(size);
+  ShapeChanged();
+}
+
+int BoxCollider2D::AddFixtures(b2Body& body, const ShapePlacement2D& at, uintptr_t userData) const {
+  b2PolygonShape box;
+  Vec2 half = glm::max(size_ * at.scale * 0.5f, Vec2(physics2d_detail::kMinHalfExtent));
+  box.SetAsBox(half.x, half.y, Place(at, Offset()), at.angle);
+  b2FixtureDef def = FixtureDef(*this, box, userData);
+  body.CreateFixture(&def);
+  return 1;
+}
+
+void EdgeCollider2D::SetPoints(std::vector<Vec2> points) {
+  for (Vec2 p : points)
+    if (!FiniteVec2(p)) {
+      Log::Warning("edge collider points must be finite; kept as they were");
+      return;
+    }
+  points_ = std::move(points);
+  ShapeChanged();
+}
+
+void EdgeCollider2D::SetEdgeRadius(float radius) {
+  if (!(radius >= 0) || !std::isfinite(radius)) {
+    Log::Warning("edge radius must be a finite number of at least 0; kept as it was");
+    return;
+  }
+  edgeRadius_ = radius;
+  ShapeChanged();
+}
+
+int EdgeCollider2D::AddFixtures(b2Body& body, const ShapePlacement2D& at, uintptr_t userData) const {
+  // Repeated points (a finger held still) would make zero-length segments.
+  std::vector<b2Vec2> pts;
+  for (Vec2 p : points_) {
+    b2Vec2 q = Place(at, p + Offset());
+    if (pts.empty() || b2Distance(pts.back(), q) > physics2d_detail::kMinPointGap) pts.push_back(q);
+  }
+  if (pts.size() < 2) return 0;
+  int made = 0;
+  float r = edgeRadius_ * std::max(at.scale.x, at.scale.y);
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    b2Vec2 a = pts[i], b = pts[i + 1];
+    if (r > 0) {
+      // A rounded segment: a box along it, closed by discs at its ends.
+      b2Vec2 d = b - a;
+      b2PolygonShape box;
+      box.SetAsBox(std::max(d.Length() * 0.5f, physics2d_detail::kMinHalfExtent), r, 0.5f * (a + b), std::atan2(d.y, d.x));
+      b2FixtureDef def = FixtureDef(*this, box, userData);
+      body.CreateFixture(&def);
+      ++made;
+    } else {
+      b2EdgeShape edge;
+      edge.SetTwoSided(a, b);
+      b2FixtureDef def = FixtureDef(*this, edge, userData);
+      body.CreateFixture(&def);
+      ++made;
+    }
+  }
+  if (r > 0)
+    for (const b2Vec2& p : pts) {
+      b2CircleShape disc;
+      disc.m_p = p;
+      disc.m_radius = r;
+      b2FixtureDef def = FixtureDef(*this, disc, userData);
+      body.CreateFixture(&def);
+      ++made;
+    }
+  return made;
+}
+
+// ---------------- Rigidbody2D ----------------
+
+Rigidbody2D::~Rigidbody2D() {
+  if (world_) world_->RemoveBody(*this);
+}
+
+void Rigidbody2D::OnEnable() { PhysicsWorld2D::Internal(GetEngine()).AddBody(*this); }
+
+void Rigidbody2D::OnDisable() {
+  if (world_) world_->RemoveBody(*this);
+}
+
+void Rigidbody2D::OnDestroy() {
+  if (world_) world_->RemoveBody(*this);
+}
+
+namespace {
+// Applied at the next step, force or query.
+void Reapply(physics2d_detail::World* w, physics2d_detail::BodyEntry* e) {
+  if (!w || !e) return;
+  e->dirty = true;
+  w->dirty = true;
+}
+}  // namespace
+
+void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
+  type_ = type;
+  Reapply(world_, entry_);
+}
+
+float Rigidbody2D::Mass() const {
+  if (entry_ && autoMass_) {
+    world_->Resolve();
+    return entry_->body->GetMass();
+  }
+  return mass_;
+}
+
+void Rigidbody2D::SetMass(float mass) {
+  if (!(mass > 0) || !std::isfinite(mass)) {
+    Log::Warning("rigid body mass must be a finite number above 0; kept as it was");
+    return;
+  }
+  mass_ = mass;
+  Reapply(world_, entry_);
+}
+
+void Rigidbody2D::SetUseAutoMass(bool use) {
+  autoMass_ = use;
+  Reapply(world_, entry_);
+}
+
+void Rigidbody2D::SetGravityScale(float scale) {
+  if (!std::isfinite(scale)) return;
+  gravityScale_ = scale;
+  Reapply(world_, entry_);
+}
+
+void Rigidbody2D::SetCollisionDetection(CollisionDetectionMode2D mode) {
+  detection_ = mode;
+  Reapply(world_, entry_);
+}
+
+Vec2 Rigidbody2D::Velocity() const {
+  return entry_ ? physics2d_detail::ToVec2(entry_->body->GetLinearVelocity()) : velocity_;
+}
+
+void Rigidbody2D::SetVelocity(Vec2 v) {
+  if (!FiniteVec2(v)) return;
+  if (entry_) entry_->body->SetLinearVelocity(physics2d_detail::B2(v));
+  else velocity_ = v;
+}
+
+float Rigidbody2D::AngularVelocity() const {
+  return entry_ ? entry_->body->GetAngularVelocity() * math::kRad2Deg : angularVelocity_;
+}
+
+void Rigidbody2D::SetAngularVelocity(float w) {
+  if (!std::isfinite(w)) return;
+  if (entry_) entry_->body->SetAngularVelocity(w * math::kDeg2Rad);
+  else angularVelocity_ = w;
+}
+
+Vec2 Rigidbody2D::Position() const { return Vec2(GetTransform().Position()); }
+float Rigidbody2D::Rotation() const { return physics2d_detail::AngleOf(GetTransform().Rotation()) * math::kRad2Deg; }
+
+void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
+  if (!entry_ || !FiniteVec2(force)) return;
+  world_->Resolve();
+  if (mode == ForceMode2D::Force) entry_->body->ApplyForceToCenter(physics2d_detail::B2(force), true);
+  else entry_->body->ApplyLinearImpulseToCenter(physics2d_detail::B2(force), true);
+}
+
+// ---------------- the module ----------------
+
+PhysicsWorld2D::PhysicsWorld2D(Engine& engine) : world_(std::make_unique<physics2d_detail::World>(engine)) {
+  world_->lastDt = engine.FixedDeltaTime();
+}
+PhysicsWorld2D::~PhysicsWorld2D() = default;
+
+PhysicsWorld2D& PhysicsWorld2D::Of(Engine& engine) {
+  if (auto* w = engine.GetModule<PhysicsWorld2D>()) return *w;
+  return engine.AddModule<PhysicsWorld2D>(engine);
+}
+
+Vec2 PhysicsWorld2D::Gravity() const { return physics2d_detail::ToVec2(world_->world.GetGravity()); }
+
+void PhysicsWorld2D::SetGravity(Vec2 g) {
+  if (!FiniteVec2(g)) {
+    Log::Warning("gravity must be finite; kept as it was");
+    return;
+  }
+  world_->world.SetGravity(physics2d_detail::B2(g));
+}
+
+int PhysicsWorld2D::BodyCount() const { return static_cast<int>(world_->bodies.size()); }
+int PhysicsWorld2D::ColliderCount() const { return static_cast<int>(world_->colliders.size()); }
+
+void PhysicsWorld2D::PhysicsStep(float dt) { world_->Step(dt); }
+
+void PhysicsWorld2D::BeforeRemove(SceneObject& object) {
+  for (auto& comp : object.Components()) {
+    if (auto* c = dynamic_cast<Collider2D*>(comp.get())) world_->RemoveCollider(*c);
+    else if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get())) world_->RemoveBody(*rb);
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,218 @@
+#pragma once
+// The 3D world's private parts: what each collider, body and wheel is in Bullet, and the
+// contact pairs between steps.
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/physics.h"
+
+namespace eng::physics_detail {
+
+inline btVector3 Bt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion Bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 ToVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat ToQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+extern const unsigned kRayFlags;
+
+// What a Bullet collision object's user index says it stands for.
+enum OwnerKind : int { kOwnerNone = 0, kOwnerCollider = 1, kOwnerBody = 2 };
+
+struct BodyEntry;
+class Vehicle;
+class WheelRaycaster;
+
+struct ColliderEntry {
+  Collider* collider = nullptr;
+  uint32_t serial = 0;         // registration order; a re-registered collider is new
+  BodyEntry* body = nullptr;   // the body it moves with; null when static
+  bool placed = false;         // in Bullet: as its own object or inside its body's shape
+  bool pending = false;        // to be placed again in this resolve
+  bool check = true;           // its body may have changed: look again at the next resolve
+  bool shapeDirty = true;
+  bool unusable = false;       // no shape can be made until it changes
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // own object: static colliders and triggers
+  uint64_t seenVersion = ~0ull;
+  Vec3 seenScale{1};
+  btTransform localInBody = btTransform::getIdentity();  // solids: pose in the body's frame
+  // Triggers and static colliders are Bullet objects of their own; the solid colliders of
+  // a body are children of the body's shape.
+  bool OwnObject() const { return body == nullptr || collider->IsTrigger(); }
+};
+
+struct WheelEntry {
+  WheelCollider* wheel = nullptr;
+  uint32_t serial = 0;
+  BodyEntry* body = nullptr;
+  int index = -1;  // in the body's vehicle; -1 while it has none
+  uint64_t seenVersion = ~0ull;
+  bool check = true;
+};
+
+struct BodyEntry {
+  Rigidbody* rb = nullptr;
+  uint32_t serial = 0;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btCollisionShape> empty;
+  std::vector<ColliderEntry*> solids;  // children of the shape, in serial order
+  std::vector<WheelEntry*> wheels;
+  std::unique_ptr<WheelRaycaster> raycaster;
+  std::unique_ptr<Vehicle> vehicle;
+  btVector3 comOffset{0, 0, 0};  // the body frame's origin in the object's unscaled frame
+  bool dirty = true;             // shape, mass or flags to rebuild
+  bool vehicleDirty = true;
+  bool inWorld = false;
+  uint64_t writtenVersion = ~0ull;
+  float dampingDt = -1;  // the step length the damping was worked out for
+  int depth = 0;
+};
+
+struct PairRecord {
+  ColliderEntry* a = nullptr;  // the first-registered side
+  ColliderEntry* b = nullptr;
+  uint64_t key = 0;
+  bool trigger = false;
+  bool touching = false, wasTouching = false;
+  bool removed = false;  // a side left the world: dropped without an exit
+  bool ended = false;    // its exit is reported this step
+  std::vector<ContactPoint> contacts;  // as side a sees them
+  Vec3 impulse{0};                     // on side a
+};
+
+class Dispatcher : public btCollisionDispatcher {
+ public:
+  Dispatcher(btCollisionConfiguration* config, World* world) : btCollisionDispatcher(config), world_(world) {}
+  World* Owner() const { return world_; }
+
+ private:
+  World* world_;
+};
+
+class PairFilter : public btOverlapFilterCallback {
+ public:
+  explicit PairFilter(World* world) : world_(world) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+
+ private:
+  World* world_;
+};
+
+struct World {
+  explicit World(Engine& engine);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // --- registration (components) ---
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void AddBody(Rigidbody& rb);
+  void RemoveBody(Rigidbody& rb);
+  void AddWheel(WheelCollider& w);
+  void RemoveWheel(WheelCollider& w);
+  // Applies registrations and changes made since the last resolve; cheap when there are none.
+  void Resolve();
+  void MarkDirty() { dirty_ = true; }
+
+  // --- stepping ---
+  void Step(float dt);
+  void Sync(float dt);
+  void WriteBack();
+  void Gather();
+  void Deliver();
+
+  // --- filtering and lookups ---
+  bool HasBody(const btCollisionObject* o) const;
+  bool ShouldCollide(const btCollisionObject* x, const btCollisionObject* y) const;
+  // The collider a contact or a hit on this object stands for; `child` is the compound
+  // child index Bullet reports.
+  ColliderEntry* EntryOf(const btCollisionObject* o, int child) const;
+  btCollisionObject* ObjectOf(const Collider& c) const;
+  static int LayerOf(const SceneObject& o);
+  bool CastAccepts(const ColliderEntry& c, LayerMask mask, bool triggers) const;
+
+  void ApplyDamping(BodyEntry& b, float dt);
+  void ApplyFactors(BodyEntry& b);
+  void RebuildBody(BodyEntry& b);
+  void RebuildVehicle(BodyEntry& b);
+  void UpdateWheels(BodyEntry& b);
+  void TakeOut(BodyEntry& b);
+  bool EnsureShape(ColliderEntry& c);
+  void PlaceOwnObject(ColliderEntry& c);
+  void RemoveOwnObject(ColliderEntry& c);
+  void MoveOwnObject(ColliderEntry& c);
+  BodyEntry* FindBody(const Transform& t) const;
+  btTransform ColliderPose(const ColliderEntry& c) const;
+  btTransform BodyFrame(const BodyEntry& b) const;
+  void DropPairsOf(const ColliderEntry& c);
+  PairRecord& FindOrAddPair(ColliderEntry* a, ColliderEntry* b);
+  void CompactPairs();
+  void DeliverSide(PairRecord& p, bool sideA, int kind);
+
+  Engine& engine;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<Dispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+  std::unique_ptr<PairFilter> filter;
+
+  std::vector<std::unique_ptr<ColliderEntry>> colliders;
+  std::vector<std::unique_ptr<BodyEntry>> bodies;
+  std::vector<std::unique_ptr<WheelEntry>> wheels;
+  uint32_t nextSerial = 1;
+  uint32_t layerMasks[kLayerCount];
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> ignored;
+  float lastDt = 0.02f;
+
+  std::vector<PairRecord> pairs;
+  std::unordered_map<uint64_t, uint32_t> pairIndex;
+  struct Event {
+    uint32_t pair;
+    int kind;  // 0 enter, 1 stay, 2 exit
+  };
+  std::vector<Event> events;
+  std::vector<BodyEntry*> order;           // write-back order, parents first
+  std::vector<Ref<Component>> receivers;   // scratch for delivery
+  Collision scratch;
+
+ private:
+  bool dirty_ = false;
+  bool bodiesChanged_ = false;  // every collider's body must be looked up again
+};
+
+// Bullet's raycast vehicle with our tyre model: grip from each wheel's forward and sideways
+// friction curves, motor and brake torques as forces at the contact.
+class Vehicle : public btRaycastVehicle {
+ public:
+  struct Grip {
+    float forward = 1, forwardSliding = 0.5f, side = 1, sideSliding = 0.75f;
+  };
+  Vehicle(const btVehicleTuning& tuning, btRigidBody* chassis, btVehicleRaycaster* raycaster)
+      : btRaycastVehicle(tuning, chassis, raycaster) {}
+  void updateFriction(btScalar dt) override;
+  std::vector<Grip> grip;  // per wheel
+
+ private:
+  std::vector<btVector3> forward_, axle_;
+  std::vector<btScalar> forwardImpulse_, sideImpulse_;
+};
+
+// Wheel rays see what the car's body would collide with, never the car itself or triggers.
+class WheelRaycaster : public btVehicleRaycaster {
+ public:
+  WheelRaycaster(World& world, BodyEntry& body) : world_(world), body_(body) {}
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+ private:
+  World& world_;
+  BodyEntry& body_;
+};
+
+}  // namespace eng::physics_detail
