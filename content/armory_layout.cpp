@@ -7,6 +7,7 @@
 #include "armory/RotateObjectDisplay.h"
 #include "armory/WeaponUI.h"
 #include "armory/Weapon_Card.h"
+#include "engine/render.h"
 #include "shell_templates.h"
 
 namespace content {
@@ -73,6 +74,21 @@ eng::SceneObject& Part(eng::Engine& e, eng::SceneObject& parent, std::string nam
   return o;
 }
 
+// A visible part of a model: a box or cylinder of the given colour that the window draws.
+eng::SceneObject& Shape(eng::Engine& e, eng::SceneObject& parent, std::string name, eng::Vec3 position,
+                        eng::Vec3 scale, eng::PrimitiveShape shape, eng::Color color, bool active = true) {
+  auto& o = Part(e, parent, std::move(name), position, scale, active);
+  auto* mesh = o.AddComponent<eng::MeshRenderer>();
+  mesh->shape = shape;
+  mesh->color = color;
+  return o;
+}
+
+constexpr eng::Color kGunmetal{0.25f, 0.27f, 0.30f, 1};
+constexpr eng::Color kSteel{0.45f, 0.47f, 0.50f, 1};
+constexpr eng::Color kWood{0.42f, 0.28f, 0.16f, 1};
+constexpr eng::Color kOptic{0.10f, 0.12f, 0.14f, 1};
+
 // Lengths of body and barrel by weapon class, so each class reads differently on the turntable.
 eng::Vec2 Proportions(WeaponType type) {
   switch (type) {
@@ -92,24 +108,25 @@ eng::SceneObject& MakeModel(eng::Engine& e, eng::SceneObject& container, const W
   auto& model = e.CreateObject("Model" + std::to_string(w.weapon_id), &container.GetTransform());
   const eng::Vec2 p = Proportions(w.weaponType);
   const float body = p.x, barrel = p.y;
-  Part(e, model, "Body", {0, 0, 0}, {0.12f, 0.18f, body});
-  if (barrel > 0) Part(e, model, "Barrel", {0, 0.03f, body * 0.5f + barrel * 0.5f}, {0.05f, 0.05f, barrel});
+  Shape(e, model, "Body", {0, 0, 0}, {0.12f, 0.18f, body}, eng::PrimitiveShape::Box, kGunmetal);
+  if (barrel > 0)
+    Shape(e, model, "Barrel", {0, 0.03f, body * 0.5f + barrel * 0.5f}, {0.05f, 0.05f, barrel}, eng::PrimitiveShape::Cylinder, kSteel);
   if (w.weaponType != WeaponType::HandGun && w.weaponType != WeaponType::ThrowObject)
-    Part(e, model, "Stock", {0, -0.02f, -body * 0.5f - 0.15f}, {0.1f, 0.16f, 0.3f});
+    Shape(e, model, "Stock", {0, -0.02f, -body * 0.5f - 0.15f}, {0.1f, 0.16f, 0.3f}, eng::PrimitiveShape::Box, kWood);
 
   auto& sights = Part(e, model, "01miaozhun", {0, 0.14f, 0}, {1, 1, 1});
   const std::array<const char*, 5> sightNames = {"Sight2x", "Sight3x", "Sight4x", "Sight6x", "Sight8x"};
   for (size_t i = 0; i < sightNames.size(); ++i) {
     const float length = 0.15f + 0.05f * static_cast<float>(i);
-    Part(e, sights, sightNames[i], {0, 0, 0}, {0.06f, 0.06f, length}, false);
+    Shape(e, sights, sightNames[i], {0, 0, 0}, {0.06f, 0.06f, length}, eng::PrimitiveShape::Cylinder, kOptic, false);
   }
   const float muzzle = body * 0.5f + barrel + 0.08f;
-  Part(e, Part(e, model, "02xiaoying", {0, 0.03f, muzzle}, {1, 1, 1}), "Suppressor", {0, 0, 0.1f},
-       {0.07f, 0.07f, 0.25f}, false);
-  Part(e, Part(e, model, "03buchang", {0, 0.03f, muzzle}, {1, 1, 1}), "Compensator", {0, 0, 0.04f},
-       {0.08f, 0.08f, 0.1f}, false);
-  Part(e, Part(e, model, "04Grip1", {0, -0.15f, body * 0.25f}, {1, 1, 1}), "Grip", {0, 0, 0},
-       {0.05f, 0.15f, 0.05f}, false);
+  Shape(e, Part(e, model, "02xiaoying", {0, 0.03f, muzzle}, {1, 1, 1}), "Suppressor", {0, 0, 0.1f},
+        {0.07f, 0.07f, 0.25f}, eng::PrimitiveShape::Cylinder, kGunmetal, false);
+  Shape(e, Part(e, model, "03buchang", {0, 0.03f, muzzle}, {1, 1, 1}), "Compensator", {0, 0, 0.04f},
+        {0.08f, 0.08f, 0.1f}, eng::PrimitiveShape::Cylinder, kSteel, false);
+  Shape(e, Part(e, model, "04Grip1", {0, -0.15f, body * 0.25f}, {1, 1, 1}), "Grip", {0, 0, 0},
+        {0.05f, 0.15f, 0.05f}, eng::PrimitiveShape::Box, kGunmetal, false);
   model.SetActive(false);
   return model;
 }

@@ -3,6 +3,7 @@
 #include "armory/RotateObjectDisplay.h"
 #include "armory/WeaponUI.h"
 #include "armory_layout.h"
+#include "engine/render.h"
 #include "content.h"
 #include "fixture.h"
 
@@ -208,3 +209,15 @@ TEST_F(ArmoryScreenTest, MissingCatalogueGivesAnEmptyArmoryWithoutCrashing) {
 }
 
 }  // namespace
+
+TEST_F(ArmoryScreenTest, ModelsAreSimpleShapesForTheWindowToDraw) {
+  OpenShipped();
+  eng::Transform& model = Model(3001);
+  auto* body = model.Find("Body")->Object().GetComponent<eng::MeshRenderer>();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->shape, eng::PrimitiveShape::Box);
+  // Every attachment a slot can show is drawable, and the groups themselves are not.
+  for (const char* path : {"01miaozhun/Sight4x", "02xiaoying/Suppressor", "03buchang/Compensator", "04Grip1/Grip"})
+    EXPECT_NE(model.Find(path)->Object().GetComponent<eng::MeshRenderer>(), nullptr) << path;
+  EXPECT_EQ(model.Find("01miaozhun")->Object().GetComponent<eng::MeshRenderer>(), nullptr);
+}
