@@ -230,6 +230,18 @@ void Transform::SetSiblingIndex(int index) {
 void Transform::SetAsLastSibling() { SetSiblingIndex(parent_ ? static_cast<int>(parent_->children_.size()) : 0); }
 void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
 
+Transform& RequireChild(const Transform& parent, std::string_view path) {
+  Transform* t = parent.Find(path);
+  if (!t) ThrowMissing(("no child '" + std::string(path) + "' below '" + parent.Object().Name() + "'").c_str());
+  return *t;
+}
+
+Transform& RequireChildAt(const Transform& parent, int index) {
+  Transform* t = parent.GetChild(index);
+  if (!t) ThrowMissing(("no child " + std::to_string(index) + " below '" + parent.Object().Name() + "'").c_str());
+  return *t;
+}
+
 // ---------------- SceneObject ----------------
 
 SceneObject::SceneObject(ObjectKey, Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}

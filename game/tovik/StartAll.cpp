@@ -4,26 +4,6 @@
 
 namespace Tovik::ADParam {
 
-namespace {
-eng::Transform& Child(eng::Transform& parent, const std::string& name) {
-  eng::Transform* t = parent.Find(name);
-  if (!t) eng::ThrowMissing(("no child '" + name + "' below '" + parent.Object().Name() + "'").c_str());
-  return *t;
-}
-
-eng::Transform& ChildAt(eng::Transform& parent, int index) {
-  eng::Transform* t = parent.GetChild(index);
-  if (!t) eng::ThrowMissing(("no child " + std::to_string(index) + " below '" + parent.Object().Name() + "'").c_str());
-  return *t;
-}
-
-template <class T>
-T& Get(eng::Transform& t) {
-  T* c = t.Object().GetComponent<T>();
-  if (!c) eng::ThrowMissing(("missing widget on '" + t.Object().Name() + "'").c_str());
-  return *c;
-}
-}  // namespace
 
 void StartAll::OnCreate() {
   if (!startAllData) startAllData = AdParamScriptObject::Load(GetEngine().GetResources());
@@ -45,14 +25,14 @@ void StartAll::OnCreate() {
 void StartAll::OnStart() {
   eng::Transform* panel = StartAllPanel.Get();
   if (!panel) return;
-  advise = &Child(*panel, "advise");
-  YS = &Child(*panel, "YS");
-  ysok = &Get<eng::Button>(Child(*YS, "ysok"));
-  ysno = &Get<eng::Button>(Child(*YS, "ysno"));
-  ysknow = &Get<eng::Button>(Child(*YS, "ysknow"));
-  ageP = &Child(*advise, "age");
-  for (const char* badge : {"8", "12", "16"}) Child(*ageP, badge).Object().SetActive(false);
-  if (age == 16 || age == 12 || age == 8) Child(*ageP, std::to_string(age)).Object().SetActive(true);
+  advise = &eng::RequireChild(*panel, "advise");
+  YS = &eng::RequireChild(*panel, "YS");
+  ysok = &eng::Require<eng::Button>(eng::RequireChild(*YS, "ysok"));
+  ysno = &eng::Require<eng::Button>(eng::RequireChild(*YS, "ysno"));
+  ysknow = &eng::Require<eng::Button>(eng::RequireChild(*YS, "ysknow"));
+  ageP = &eng::RequireChild(*advise, "age");
+  for (const char* badge : {"8", "12", "16"}) eng::RequireChild(*ageP, badge).Object().SetActive(false);
+  if (age == 16 || age == 12 || age == 8) eng::RequireChild(*ageP, std::to_string(age)).Object().SetActive(true);
 
   eng::Ref<StartAll> self(this);
   ysok->onClick.AddListener([self] {
@@ -70,14 +50,14 @@ void StartAll::OnStart() {
     }
   });
 
-  eng::Transform& privacy = Child(ChildAt(ChildAt(Child(*YS, "Scroll View"), 0), 0), "Text");
-  std::string text = Get<eng::Text>(privacy).text;
+  eng::Transform& privacy = eng::RequireChild(eng::RequireChildAt(eng::RequireChildAt(eng::RequireChild(*YS, "Scroll View"), 0), 0), "Text");
+  std::string text = eng::Require<eng::Text>(privacy).text;
   for (size_t at = text.find("COMPANY"); at != std::string::npos; at = text.find("COMPANY", at + YSCompany.size()))
     text.replace(at, 7, YSCompany);
-  Get<eng::Text>(privacy).text = text;
+  eng::Require<eng::Text>(privacy).text = text;
 
-  Get<eng::Text>(Child(*advise, "accession")).text = accession;
-  Get<eng::Text>(Child(*advise, "company")).text = company;
+  eng::Require<eng::Text>(eng::RequireChild(*advise, "accession")).text = accession;
+  eng::Require<eng::Text>(eng::RequireChild(*advise, "company")).text = company;
 
   if (InAdvise) {
     advise->Object().SetActive(true);

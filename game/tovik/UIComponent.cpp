@@ -9,24 +9,6 @@ namespace Tovik {
 namespace {
 using PM = PlatformMessage;
 
-eng::Text& TextOf(eng::Transform& t) {
-  auto* text = t.Object().GetComponent<eng::Text>();
-  if (!text) eng::ThrowMissing(("no Text on '" + t.Object().Name() + "'").c_str());
-  return *text;
-}
-
-eng::Transform& ChildNamed(eng::Transform& parent, const std::string& name) {
-  eng::Transform* t = parent.Find(name);
-  if (!t) eng::ThrowMissing(("no child '" + name + "' below '" + parent.Object().Name() + "'").c_str());
-  return *t;
-}
-
-eng::Transform& ChildAt(eng::Transform& parent, int index) {
-  eng::Transform* t = parent.GetChild(index);
-  if (!t) eng::ThrowMissing(("no child " + std::to_string(index) + " below '" + parent.Object().Name() + "'").c_str());
-  return *t;
-}
-
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -62,9 +44,9 @@ void UIComponent::OnShow() {
   if (comp.empty()) {
     adviseComp->Object().SetActive(false);
   } else {
-    TextOf(*adviseComp).text = comp;
-    adviseNUM = &ChildAt(*adviseComp, 0);
-    TextOf(*adviseNUM).text = versionNum;
+    eng::Require<eng::Text>(*adviseComp).text = comp;
+    adviseNUM = &eng::RequireChildAt(*adviseComp, 0);
+    eng::Require<eng::Text>(*adviseNUM).text = versionNum;
   }
   // 2. age badge: ratings 8, 12, 16 show the first, second, third
   int badge = (ageIndex - 4) / 4;
@@ -80,14 +62,14 @@ void UIComponent::OnShow() {
   // 5. channel variant of the advice page
   eng::Ref<UIComponent> self(this);
   if (PM::mChannel == PM::PLATFORM_VIVO) {
-    ChildAt(pag_Advise->GetTransform(), 0).Object().SetActive(false);
-    ChildAt(pag_Advise->GetTransform(), 1).Object().SetActive(true);
+    eng::RequireChildAt(pag_Advise->GetTransform(), 0).Object().SetActive(false);
+    eng::RequireChildAt(pag_Advise->GetTransform(), 1).Object().SetActive(true);
   } else if (PM::mChannel == PM::PLATFORM_HUAWEI) {
-    ChildAt(pag_Advise->GetTransform(), 0).Object().SetActive(false);
-    ChildAt(pag_Advise->GetTransform(), 2).Object().SetActive(true);
+    eng::RequireChildAt(pag_Advise->GetTransform(), 0).Object().SetActive(false);
+    eng::RequireChildAt(pag_Advise->GetTransform(), 2).Object().SetActive(true);
     eng::Transform& login = pag_hwlogin->GetTransform();
-    auto* exit = ChildNamed(login, "BtnExit").Object().GetComponent<eng::Button>();
-    auto* enter = ChildNamed(login, "BtnEnter").Object().GetComponent<eng::Button>();
+    auto* exit = eng::RequireChild(login, "BtnExit").Object().GetComponent<eng::Button>();
+    auto* enter = eng::RequireChild(login, "BtnEnter").Object().GetComponent<eng::Button>();
     if (!exit || !enter) eng::ThrowMissing("BtnEnter and BtnExit need a Button");
     exit->onClick.AddListener([self] {
       if (auto* ui = self.Get()) ui->OnClickBtnNO();
@@ -131,8 +113,8 @@ void UIComponent::initoffcial() {
     default: return;
   }
   text_protocol->Object().SetActive(false);
-  ChildNamed(pag_Advise->GetTransform(), image).Object().SetActive(true);
-  ChildNamed(*rt_content, page).Object().SetActive(true);
+  eng::RequireChild(pag_Advise->GetTransform(), image).Object().SetActive(true);
+  eng::RequireChild(*rt_content, page).Object().SetActive(true);
 }
 
 void UIComponent::OnClickBtnClose() {

@@ -338,4 +338,16 @@ template <class T> T* Component::GetComponentInParent() const { return object_->
 
 using ObjectRef = Ref<SceneObject>;
 
+// Checked lookups for content a component relies on: the child at a relative path, the
+// child at an index, or a component of an object; a MissingObjectError naming what is
+// missing otherwise, which fails only the step that needed it.
+Transform& RequireChild(const Transform& parent, std::string_view path);
+Transform& RequireChildAt(const Transform& parent, int index);
+template <class T>
+T& Require(const Transform& t) {
+  T* c = t.Object().GetComponent<T>();
+  if (!c) ThrowMissing(("a needed component is missing on '" + t.Object().Name() + "'").c_str());
+  return *c;
+}
+
 }  // namespace eng
