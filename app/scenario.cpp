@@ -29,9 +29,11 @@ std::optional<double> ToNumber(const std::string& s) {
 enum class Arg { Int, Count, Number, Seconds, Text, Policy, Clock };
 
 struct Shape {
+  Shape(std::vector<Arg> r = {}, std::vector<Arg> o = {}, bool repeat = false)
+      : required(std::move(r)), optional(std::move(o)), repeatLast(repeat) {}
   std::vector<Arg> required;
   std::vector<Arg> optional;
-  bool repeatLast = false;  // "expect sent ID..."
+  bool repeatLast;  // "expect sent ID...": the last required kind repeats
 };
 
 const std::map<std::string, Shape>& Shapes() {

@@ -64,8 +64,9 @@ TEST_F(FrameOrderTest, ComponentCreatedDuringFrameStartsBeforeItsFirstUpdate) {
   EXPECT_FALSE(j.Has("b:update@1"));
   EXPECT_FALSE(j.Has("b:late@1"));
   EXPECT_LT(j.IndexOf("b:start@2"), j.IndexOf("b:update@2"));
-  long firstPhysics = j.IndexOf("b:physics@2");
-  if (firstPhysics >= 0) EXPECT_LT(j.IndexOf("b:start@2"), firstPhysics);
+  // Frame 2 holds the first whole physics step (1/60 s frames, 0.02 s steps).
+  ASSERT_GE(j.IndexOf("b:physics@2"), 0);
+  EXPECT_LT(j.IndexOf("b:start@2"), j.IndexOf("b:physics@2"));
 }
 
 TEST_F(FrameOrderTest, HooksRunInHierarchyOrderAndComponentOrder) {
