@@ -116,6 +116,70 @@ class Scanner {
   size_t pos_ = 0;
 };
 
+// Date-time patterns as cultures write them: yyyy, M, MM, d, dd, H, HH, h, hh, mm, ss and tt
+// (AM/PM); any other character stands for itself. Formatting writes a single letter with as
+// few digits as it needs; parsing takes one or two digits for a single letter, exactly two
+// for a double one and exactly four for the year.
+constexpr std::string_view kIsoPattern = "yyyy-MM-dd HH:mm:ss";
+
+template <class F>
+void ForEachToken(std::string_view pattern, F&& token) {
+  for (size_t i = 0; i < pattern.size();) {
+    const char c = pattern[i];
+    size_t run = 1;
+    if (std::string_view("yMdHhmst").find(c) != std::string_view::npos)
+      while (i + run < pattern.size() && pattern[i + run] == c) ++run;
+    token(c, static_cast<int>(run));
+    i += run;
+  }
+}
+
+std::string FormatPattern(const DateTime& time, std::string_view pattern) {
+  const DateTime t = time.AddSeconds(0);
+  std::string out;
+  ForEachToken(pattern, [&](char c, int run) {
+    switch (c) {
+      case 'y': AppendNumber(out, t.year, run); break;
+      case 'M': AppendNumber(out, t.month, run); break;
+      case 'd': AppendNumber(out, t.day, run); break;
+      case 'H': AppendNumber(out, t.hour, run); break;
+      case 'h': AppendNumber(out, t.hour % 12 == 0 ? 12 : t.hour % 12, run); break;
+      case 'm': AppendNumber(out, t.minute, run); break;
+      case 's': AppendNumber(out, t.second, run); break;
+      case 't': out += t.hour < 12 ? "AM" : "PM"; break;
+      default: out += c; break;
+    }
+  });
+  return out;
+}
+
+std::optional<DateTime> ParsePattern(std::string_view text, std::string_view pattern) {
+  Scanner in(text);
+  DateTime t;
+  bool ok = true, twelveHour = false, pm = false;
+  ForEachToken(pattern, [&](char c, int run) {
+    if (!ok) return;
+    const int lo = c == 'y' ? 4 : run, hi = c == 'y' ? 4 : 2;
+    switch (c) {
+      case 'y': ok = in.Number(lo, hi, t.year); break;
+      case 'M': ok = in.Number(lo, hi, t.month); break;
+      case 'd': ok = in.Number(lo, hi, t.day); break;
+      case 'H': ok = in.Number(lo, hi, t.hour); break;
+      case 'h':
+        twelveHour = true;
+        ok = in.Number(lo, hi, t.hour) && t.hour >= 1 && t.hour <= 12;
+        break;
+      case 'm': ok = in.Number(lo, hi, t.minute); break;
+      case 's': ok = in.Number(lo, hi, t.second); break;
+      case 't': ok = in.Designator(pm); break;
+      default: ok = in.Literal(c); break;
+    }
+  });
+  if (twelveHour) t.hour = t.hour % 12 + (pm ? 12 : 0);
+  if (!ok || !in.AtEnd() || !IsValid(t.year, t.month, t.day, t.hour, t.minute, t.second)) return std::nullopt;
+  return t;
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -159,31 +223,10 @@ int DateTime::DayOfWeek() const {
 }
 
 std::optional<DateTime> DateTime::ParseIso(std::string_view text) {
-  Scanner in(text);
-  DateTime t;
-  const bool matched = in.Number(4, 4, t.year) && in.Literal('-') && in.Number(2, 2, t.month) && in.Literal('-') &&
-                       in.Number(2, 2, t.day) && in.Literal(' ') && in.Number(2, 2, t.hour) && in.Literal(':') &&
-                       in.Number(2, 2, t.minute) && in.Literal(':') && in.Number(2, 2, t.second) && in.AtEnd();
-  if (!matched || !IsValid(t.year, t.month, t.day, t.hour, t.minute, t.second)) return std::nullopt;
-  return t;
+  return ParsePattern(text, kIsoPattern);
 }
 
-std::string DateTime::ToIso() const {
-  const DateTime t = AddSeconds(0);
-  std::string out;
-  AppendNumber(out, t.year, 4);
-  out += '-';
-  AppendNumber(out, t.month, 2);
-  out += '-';
-  AppendNumber(out, t.day, 2);
-  out += ' ';
-  AppendNumber(out, t.hour, 2);
-  out += ':';
-  AppendNumber(out, t.minute, 2);
-  out += ':';
-  AppendNumber(out, t.second, 2);
-  return out;
-}
+std::string DateTime::ToIso() const { return FormatPattern(*this, kIsoPattern); }
 
 int64_t UnixSeconds(const DateTime& local) {
   const DateTime t = local.AddSeconds(0);
@@ -210,9 +253,9 @@ DateTime FromUnixSeconds(int64_t seconds) {
 }
 
 const std::array<Culture, 3>& Culture::All() {
-  static const std::array<Culture, 3> cultures = {Culture("", Style::Invariant),
-                                                  Culture("zh-CN", Style::ChineseChina),
-                                                  Culture("en-US", Style::EnglishUnitedStates)};
+  static const std::array<Culture, 3> cultures = {Culture("", "MM/dd/yyyy HH:mm:ss"),
+                                                  Culture("zh-CN", "yyyy/M/d H:mm:ss"),
+                                                  Culture("en-US", "M/d/yyyy h:mm:ss tt")};
   return cultures;
 }
 
@@ -226,73 +269,9 @@ const Culture* Culture::Find(std::string_view name) {
 
 const Culture& Culture::Invariant() { return All()[0]; }
 
-std::string Culture::Format(const DateTime& time) const {
-  const DateTime t = time.AddSeconds(0);
-  std::string out;
-  switch (style_) {
-    case Style::Invariant:
-      AppendNumber(out, t.month, 2);
-      out += '/';
-      AppendNumber(out, t.day, 2);
-      out += '/';
-      AppendNumber(out, t.year, 4);
-      out += ' ';
-      AppendNumber(out, t.hour, 2);
-      break;
-    case Style::ChineseChina:
-      AppendNumber(out, t.year, 4);
-      out += '/';
-      AppendNumber(out, t.month, 1);
-      out += '/';
-      AppendNumber(out, t.day, 1);
-      out += ' ';
-      AppendNumber(out, t.hour, 1);
-      break;
-    case Style::EnglishUnitedStates:
-      AppendNumber(out, t.month, 1);
-      out += '/';
-      AppendNumber(out, t.day, 1);
-      out += '/';
-      AppendNumber(out, t.year, 4);
-      out += ' ';
-      AppendNumber(out, t.hour % 12 == 0 ? 12 : t.hour % 12, 1);
-      break;
-  }
-  out += ':';
-  AppendNumber(out, t.minute, 2);
-  out += ':';
-  AppendNumber(out, t.second, 2);
-  if (style_ == Style::EnglishUnitedStates) out += t.hour < 12 ? " AM" : " PM";
-  return out;
-}
+std::string Culture::Format(const DateTime& time) const { return FormatPattern(time, pattern_); }
 
-std::optional<DateTime> Culture::Parse(std::string_view text) const {
-  Scanner in(text);
-  DateTime t;
-  bool pm = false;
-  bool matched = false;
-  switch (style_) {
-    case Style::Invariant:
-      matched = in.Number(2, 2, t.month) && in.Literal('/') && in.Number(2, 2, t.day) && in.Literal('/') &&
-                in.Number(4, 4, t.year) && in.Literal(' ') && in.Number(2, 2, t.hour);
-      break;
-    case Style::ChineseChina:
-      matched = in.Number(4, 4, t.year) && in.Literal('/') && in.Number(1, 2, t.month) && in.Literal('/') &&
-                in.Number(1, 2, t.day) && in.Literal(' ') && in.Number(1, 2, t.hour);
-      break;
-    case Style::EnglishUnitedStates:
-      matched = in.Number(1, 2, t.month) && in.Literal('/') && in.Number(1, 2, t.day) && in.Literal('/') &&
-                in.Number(4, 4, t.year) && in.Literal(' ') && in.Number(1, 2, t.hour);
-      break;
-  }
-  matched = matched && in.Literal(':') && in.Number(2, 2, t.minute) && in.Literal(':') && in.Number(2, 2, t.second);
-  if (style_ == Style::EnglishUnitedStates) {
-    matched = matched && in.Literal(' ') && in.Designator(pm) && t.hour >= 1 && t.hour <= 12;
-    t.hour = t.hour % 12 + (pm ? 12 : 0);
-  }
-  if (!matched || !in.AtEnd() || !IsValid(t.year, t.month, t.day, t.hour, t.minute, t.second)) return std::nullopt;
-  return t;
-}
+std::optional<DateTime> Culture::Parse(std::string_view text) const { return ParsePattern(text, pattern_); }
 
 DateTime LocalClock::Now() const {
   if (!set_) {

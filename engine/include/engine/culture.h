@@ -52,12 +52,11 @@ class Culture {
   std::optional<DateTime> Parse(std::string_view text) const;
 
  private:
-  enum class Style { Invariant, ChineseChina, EnglishUnitedStates };
-  Culture(std::string name, Style style) : name_(std::move(name)), style_(style) {}
+  Culture(std::string name, std::string pattern) : name_(std::move(name)), pattern_(std::move(pattern)) {}
   static const std::array<Culture, 3>& All();
 
   std::string name_;
-  Style style_;
+  std::string pattern_;  // the general date-time pattern
 };
 
 // The local date-time source: the system clock by default; once Set, it holds that value
