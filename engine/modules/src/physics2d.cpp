@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+
+#include "contact_tracker.h"
 
 namespace eng {
 namespace physics2d_detail {
@@ -55,16 +56,38 @@ struct BodyEntry {
   int depth = 0;
 };
 
-struct Pair {
-  ColliderEntry* a = nullptr;
-  ColliderEntry* b = nullptr;
-  uint64_t key = 0;
-  bool trigger = false, touching = false, wasTouching = false, removed = false, ended = false;
-  std::vector<ContactPoint2D> contacts;  // as side a sees them
+// What the contact tracker needs to know of the 2D world.
+struct Contacts2D {
+  using Entry = ColliderEntry;
+  using Collider = Collider2D;
+  using Collision = Collision2D;
+  using Point = ContactPoint2D;
+  struct Extra {};
+  using Vector = Vec2;
+  static constexpr bool kReportsStay = false;
+  static constexpr const char* kTriggerNames[3] = {"OnTriggerEnter2D", nullptr, "OnTriggerExit2D"};
+  static constexpr const char* kCollisionNames[3] = {"OnCollisionEnter2D", nullptr, "OnCollisionExit2D"};
+
+  static Vec2 Velocity(const BodyEntry& b) { return ToVec2(b.body->GetLinearVelocity()); }
+  static ContactPoint2D Flipped(const ContactPoint2D& c) { return {c.point, -c.normal}; }
+  template <class Pair>
+  static void Complete(Collision2D& col, const Pair&, const Entry& self, bool) {
+    col.otherCollider = self.collider;
+  }
+  template <contact_detail::ContactPhase kPhase>
+  static void Trigger(Component& c, Collider2D& o) {
+    if constexpr (kPhase == contact_detail::ContactPhase::Enter) c.OnTriggerEnter2D(o);
+    else c.OnTriggerExit2D(o);
+  }
+  template <contact_detail::ContactPhase kPhase>
+  static void Collide(Component& c, const Collision2D& col) {
+    if constexpr (kPhase == contact_detail::ContactPhase::Enter) c.OnCollisionEnter2D(col);
+    else c.OnCollisionExit2D(col);
+  }
 };
 
 struct World {
-  explicit World(Engine& e) : engine(e), world(b2Vec2(0, -9.81f)) {}
+  explicit World(Engine& e) : world(b2Vec2(0, -9.81f)), contacts(e) {}
   ~World();
 
   void AddCollider(Collider2D& c);
@@ -79,12 +102,8 @@ struct World {
   void ClearFixtures(ColliderEntry& c);
   void Place(ColliderEntry& c);
   void ApplyBodySettings(BodyEntry& b);
-  void DropPairsOf(const ColliderEntry& c);
   void Gather();
-  void Deliver();
-  void DeliverSide(Pair& p, bool sideA, bool enter);
 
-  Engine& engine;
   b2World world;
   std::vector<std::unique_ptr<ColliderEntry>> colliders;
   std::vector<std::unique_ptr<BodyEntry>> bodies;
@@ -92,11 +111,7 @@ struct World {
   bool dirty = false;
   bool bodiesChanged = false;  // every collider's body must be looked up again
   float lastDt = 0.02f;
-  std::vector<Pair> pairs;
-  std::unordered_map<uint64_t, uint32_t> pairIndex;
-  std::vector<std::pair<uint32_t, bool>> events;  // pair, enter (else exit)
-  std::vector<Ref<Component>> receivers;
-  Collision2D scratch;
+  contact_detail::ContactTracker<Contacts2D> contacts;
 };
 
 World::~World() {
@@ -124,7 +139,7 @@ void World::AddCollider(Collider2D& c) {
 void World::RemoveCollider(Collider2D& c) {
   ColliderEntry* e = c.entry_;
   if (!e) return;
-  DropPairsOf(*e);
+  contacts.Drop(*e);
   ClearFixtures(*e);
   if (e->body) e->body->dirty = true;  // its mass changes
   c.entry_ = nullptr;
@@ -268,11 +283,6 @@ void World::Resolve() {
     if (b->dirty) ApplyBodySettings(*b);
 }
 
-void World::DropPairsOf(const ColliderEntry& c) {
-  for (auto& p : pairs)
-    if (p.a == &c || p.b == &c) p.removed = true;
-}
-
 void World::Step(float dt) {
   if (!(dt > 0)) return;
   lastDt = dt;
@@ -342,108 +352,22 @@ void World::Step(float dt) {
     b->writtenVersion = t.PoseVersion();
   }
   Gather();
-  Deliver();
+  contacts.Deliver();
 }
 
 void World::Gather() {
-  std::erase_if(pairs, [](const Pair& p) { return p.removed || p.ended; });
-  pairIndex.clear();
-  for (size_t i = 0; i < pairs.size(); ++i) pairIndex[pairs[i].key] = static_cast<uint32_t>(i);
-  for (auto& p : pairs) {
-    p.wasTouching = p.touching;
-    p.touching = false;
-    p.contacts.clear();
-  }
+  contacts.BeginGather();
   for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching()) continue;
-    auto* ea = reinterpret_cast<ColliderEntry*>(c->GetFixtureA()->GetUserData().pointer);
-    auto* eb = reinterpret_cast<ColliderEntry*>(c->GetFixtureB()->GetUserData().pointer);
-    if (!ea || !eb || ea == eb) continue;
-    bool swap = ea->serial > eb->serial;
-    ColliderEntry* a = swap ? eb : ea;
-    ColliderEntry* b = swap ? ea : eb;
-    uint64_t key = (static_cast<uint64_t>(a->serial) << 32) | b->serial;
-    auto [it, added] = pairIndex.try_emplace(key, static_cast<uint32_t>(pairs.size()));
-    if (added) {
-      Pair& p = pairs.emplace_back();
-      p.a = a;
-      p.b = b;
-      p.key = key;
-      p.trigger = a->collider->IsTrigger() || b->collider->IsTrigger();
-    }
-    Pair& p = pairs[it->second];
-    if (p.removed) continue;
-    p.touching = true;
-    if (p.trigger) continue;
+    bool swap = false;
+    auto* p = contacts.Touch(reinterpret_cast<ColliderEntry*>(c->GetFixtureA()->GetUserData().pointer),
+                             reinterpret_cast<ColliderEntry*>(c->GetFixtureB()->GetUserData().pointer), swap);
+    if (!p || p->trigger) continue;
     b2WorldManifold wm;
     c->GetWorldManifold(&wm);
     // Box2D's normal points from fixture A to fixture B; side a wants it pointing at itself.
     Vec2 normal = ToVec2(wm.normal) * (swap ? 1.0f : -1.0f);
-    for (int i = 0; i < c->GetManifold()->pointCount; ++i) p.contacts.push_back({ToVec2(wm.points[i]), normal});
-  }
-}
-
-void World::Deliver() {
-  events.clear();
-  for (uint32_t i = 0; i < pairs.size(); ++i) {
-    Pair& p = pairs[i];
-    if (p.removed) continue;
-    if (p.touching && !p.wasTouching) events.emplace_back(i, true);
-    else if (!p.touching) {
-      p.ended = true;
-      if (p.wasTouching) events.emplace_back(i, false);
-    }
-  }
-  for (auto [index, enter] : events) {
-    if (pairs[index].removed) continue;
-    DeliverSide(pairs[index], true, enter);
-    if (pairs[index].removed) continue;
-    DeliverSide(pairs[index], false, enter);
-  }
-}
-
-void World::DeliverSide(Pair& p, bool sideA, bool enter) {
-  ColliderEntry& self = sideA ? *p.a : *p.b;
-  ColliderEntry& other = sideA ? *p.b : *p.a;
-  Collider2D* selfCollider = self.collider;
-  Collider2D* otherCollider = other.collider;
-  if (selfCollider->IsDestroying() || otherCollider->IsDestroying()) return;
-  SceneObject* targets[2] = {&selfCollider->Object(), nullptr};
-  if (self.body && &self.body->rb->Object() != targets[0]) targets[1] = &self.body->rb->Object();
-
-  Collision2D& col = scratch;
-  if (!p.trigger) {
-    col.collider = otherCollider;
-    col.otherCollider = selfCollider;
-    col.rigidbody = other.body ? other.body->rb : nullptr;
-    col.object = other.body ? &other.body->rb->Object() : &otherCollider->Object();
-    Vec2 vSelf = self.body ? ToVec2(self.body->body->GetLinearVelocity()) : Vec2(0);
-    Vec2 vOther = other.body ? ToVec2(other.body->body->GetLinearVelocity()) : Vec2(0);
-    col.relativeVelocity = vOther - vSelf;
-    col.contacts.clear();
-    if (enter)
-      for (const ContactPoint2D& c : p.contacts) col.contacts.push_back(sideA ? c : ContactPoint2D{c.point, -c.normal});
-  }
-  const char* what = p.trigger ? (enter ? "OnTriggerEnter2D" : "OnTriggerExit2D")
-                               : (enter ? "OnCollisionEnter2D" : "OnCollisionExit2D");
-  for (SceneObject* target : targets) {
-    if (!target || target->IsDestroying()) continue;
-    receivers.clear();
-    for (auto& comp : target->Components()) receivers.emplace_back(comp.get());
-    for (auto& ref : receivers) {
-      if (p.removed) return;
-      Component* comp = ref.Get();
-      if (!comp || comp->IsDestroying()) continue;
-      if (p.trigger) {
-        Collider2D& o = *otherCollider;
-        if (enter) engine.Guard(target, what, [comp, &o] { comp->OnTriggerEnter2D(o); });
-        else engine.Guard(target, what, [comp, &o] { comp->OnTriggerExit2D(o); });
-      } else {
-        const Collision2D& c = col;
-        if (enter) engine.Guard(target, what, [comp, &c] { comp->OnCollisionEnter2D(c); });
-        else engine.Guard(target, what, [comp, &c] { comp->OnCollisionExit2D(c); });
-      }
-    }
+    for (int i = 0; i < c->GetManifold()->pointCount; ++i) p->contacts.push_back({ToVec2(wm.points[i]), normal});
   }
 }
 

@@ -1,13 +1,13 @@
 #pragma once
-// The 3D world's private parts: what each collider, body and wheel is in Bullet, and the
-// contact pairs between steps.
+// The 3D world's private parts: what each collider, body and wheel is in Bullet, and what
+// the contact tracker needs to know of them.
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "contact_tracker.h"
 #include "engine/physics.h"
 
 namespace eng::physics_detail {
@@ -73,17 +73,41 @@ struct BodyEntry {
   int depth = 0;
 };
 
-struct PairRecord {
-  ColliderEntry* a = nullptr;  // the first-registered side
-  ColliderEntry* b = nullptr;
-  uint64_t key = 0;
-  bool trigger = false;
-  bool touching = false, wasTouching = false;
-  bool removed = false;  // a side left the world: dropped without an exit
-  bool ended = false;    // its exit is reported this step
-  std::vector<ContactPoint> contacts;  // as side a sees them
-  Vec3 impulse{0};                     // on side a
+// What the contact tracker needs to know of the 3D world.
+struct Contacts3D {
+  using Entry = ColliderEntry;
+  using Collider = eng::Collider;
+  using Collision = eng::Collision;
+  using Point = ContactPoint;
+  using Extra = Vec3;  // the impulse on side a
+  using Vector = Vec3;
+  static constexpr bool kReportsStay = true;
+  static constexpr const char* kTriggerNames[3] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
+  static constexpr const char* kCollisionNames[3] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
+
+  static Vec3 Velocity(const BodyEntry& b) { return ToVec(b.body->getLinearVelocity()); }
+  static ContactPoint Flipped(const ContactPoint& c) {
+    return {c.point, -c.normal, c.separation, c.otherCollider, c.thisCollider};
+  }
+  template <class Pair>
+  static void Complete(Collision& col, const Pair& p, const Entry&, bool sideA) {
+    col.impulse = sideA ? p.extra : -p.extra;
+  }
+  template <contact_detail::ContactPhase kPhase>
+  static void Trigger(Component& c, Collider& o) {
+    if constexpr (kPhase == contact_detail::ContactPhase::Enter) c.OnTriggerEnter(o);
+    else if constexpr (kPhase == contact_detail::ContactPhase::Stay) c.OnTriggerStay(o);
+    else c.OnTriggerExit(o);
+  }
+  template <contact_detail::ContactPhase kPhase>
+  static void Collide(Component& c, const Collision& col) {
+    if constexpr (kPhase == contact_detail::ContactPhase::Enter) c.OnCollisionEnter(col);
+    else if constexpr (kPhase == contact_detail::ContactPhase::Stay) c.OnCollisionStay(col);
+    else c.OnCollisionExit(col);
+  }
 };
+
+using ContactTracker = contact_detail::ContactTracker<Contacts3D>;
 
 class Dispatcher : public btCollisionDispatcher {
  public:
@@ -125,7 +149,6 @@ struct World {
   void Sync(float dt);
   void WriteBack();
   void Gather();
-  void Deliver();
 
   // --- filtering and lookups ---
   bool HasBody(const btCollisionObject* o) const;
@@ -150,10 +173,6 @@ struct World {
   BodyEntry* FindBody(const Transform& t) const;
   btTransform ColliderPose(const ColliderEntry& c) const;
   btTransform BodyFrame(const BodyEntry& b) const;
-  void DropPairsOf(const ColliderEntry& c);
-  PairRecord& FindOrAddPair(ColliderEntry* a, ColliderEntry* b);
-  void CompactPairs();
-  void DeliverSide(PairRecord& p, bool sideA, int kind);
 
   Engine& engine;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
@@ -171,16 +190,8 @@ struct World {
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> ignored;
   float lastDt = 0.02f;
 
-  std::vector<PairRecord> pairs;
-  std::unordered_map<uint64_t, uint32_t> pairIndex;
-  struct Event {
-    uint32_t pair;
-    int kind;  // 0 enter, 1 stay, 2 exit
-  };
-  std::vector<Event> events;
-  std::vector<BodyEntry*> order;           // write-back order, parents first
-  std::vector<Ref<Component>> receivers;   // scratch for delivery
-  Collision scratch;
+  ContactTracker contacts;
+  std::vector<BodyEntry*> order;  // write-back order, parents first
 
  private:
   bool dirty_ = false;

@@ -55,7 +55,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 
 // ---------------- construction ----------------
 
-World::World(Engine& e) : engine(e) {
+World::World(Engine& e) : engine(e), contacts(e) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<Dispatcher>(config.get(), this);
   dispatcher->setNearCallback(NearCallback);
@@ -106,7 +106,7 @@ void World::AddCollider(Collider& c) {
 void World::RemoveCollider(Collider& c) {
   ColliderEntry* e = c.entry_;
   if (!e) return;
-  DropPairsOf(*e);
+  contacts.Drop(*e);
   RemoveOwnObject(*e);
   if (BodyEntry* b = e->body; b && !e->OwnObject()) {
     std::erase(b->solids, e);
@@ -533,7 +533,7 @@ void World::Step(float dt) {
   dynamics->stepSimulation(dt, 0, dt);
   WriteBack();
   Gather();
-  Deliver();
+  contacts.Deliver();
 }
 
 void World::Sync(float dt) {
@@ -683,40 +683,8 @@ ColliderEntry* World::EntryOf(const btCollisionObject* o, int child) const {
   return b->solids[0];
 }
 
-void World::DropPairsOf(const ColliderEntry& c) {
-  for (auto& p : pairs)
-    if (p.a == &c || p.b == &c) p.removed = true;
-}
-
-PairRecord& World::FindOrAddPair(ColliderEntry* a, ColliderEntry* b) {
-  uint64_t key = (static_cast<uint64_t>(a->serial) << 32) | b->serial;
-  auto [it, added] = pairIndex.try_emplace(key, static_cast<uint32_t>(pairs.size()));
-  if (added) {
-    PairRecord& p = pairs.emplace_back();
-    p.a = a;
-    p.b = b;
-    p.key = key;
-    p.trigger = a->collider->IsTrigger() || b->collider->IsTrigger();
-  }
-  return pairs[it->second];
-}
-
-void World::CompactPairs() {
-  size_t before = pairs.size();
-  std::erase_if(pairs, [](const PairRecord& p) { return p.removed || p.ended; });
-  if (pairs.size() == before) return;
-  pairIndex.clear();
-  for (size_t i = 0; i < pairs.size(); ++i) pairIndex[pairs[i].key] = static_cast<uint32_t>(i);
-}
-
 void World::Gather() {
-  CompactPairs();
-  for (auto& p : pairs) {
-    p.wasTouching = p.touching;
-    p.touching = false;
-    p.contacts.clear();
-    p.impulse = Vec3(0);
-  }
+  contacts.BeginGather();
   int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -727,94 +695,14 @@ void World::Gather() {
     for (int j = 0; j < points; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() >= kContactOffset) continue;
-      ColliderEntry* c0 = EntryOf(o0, pt.m_index0);
-      ColliderEntry* c1 = EntryOf(o1, pt.m_index1);
-      if (!c0 || !c1 || c0 == c1) continue;
-      bool swap = c0->serial > c1->serial;
-      PairRecord& p = swap ? FindOrAddPair(c1, c0) : FindOrAddPair(c0, c1);
-      if (p.removed) continue;
-      p.touching = true;
+      bool swap = false;
+      auto* p = contacts.Touch(EntryOf(o0, pt.m_index0), EntryOf(o1, pt.m_index1), swap);
+      if (!p) continue;
       // Bullet's normal points from body 1 to body 0; side a wants it pointing at itself.
       Vec3 normal = ToVec(pt.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
       Vec3 point = ToVec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      p.contacts.push_back({point, normal, pt.getDistance(), p.a->collider, p.b->collider});
-      p.impulse += normal * pt.getAppliedImpulse();
-    }
-  }
-}
-
-void World::Deliver() {
-  events.clear();
-  for (uint32_t i = 0; i < pairs.size(); ++i) {
-    PairRecord& p = pairs[i];
-    if (p.removed) continue;
-    if (p.touching) events.push_back({i, p.wasTouching ? 1 : 0});
-    else if (p.wasTouching) {
-      p.ended = true;
-      events.push_back({i, 2});
-    } else {
-      p.ended = true;  // met only through filtered points; nothing to report
-    }
-  }
-  for (const Event& e : events) {
-    if (pairs[e.pair].removed) continue;
-    DeliverSide(pairs[e.pair], true, e.kind);
-    if (pairs[e.pair].removed) continue;
-    DeliverSide(pairs[e.pair], false, e.kind);
-  }
-}
-
-void World::DeliverSide(PairRecord& p, bool sideA, int kind) {
-  ColliderEntry& self = sideA ? *p.a : *p.b;
-  ColliderEntry& other = sideA ? *p.b : *p.a;
-  Collider* selfCollider = self.collider;
-  Collider* otherCollider = other.collider;
-  if (selfCollider->IsDestroying() || otherCollider->IsDestroying()) return;
-  SceneObject* targets[2] = {&selfCollider->Object(), nullptr};
-  if (self.body && &self.body->rb->Object() != targets[0]) targets[1] = &self.body->rb->Object();
-
-  Collision& col = scratch;
-  if (!p.trigger) {
-    col.collider = otherCollider;
-    col.rigidbody = other.body ? other.body->rb : nullptr;
-    col.object = other.body ? &other.body->rb->Object() : &otherCollider->Object();
-    Vec3 vSelf = self.body ? ToVec(self.body->body->getLinearVelocity()) : Vec3(0);
-    Vec3 vOther = other.body ? ToVec(other.body->body->getLinearVelocity()) : Vec3(0);
-    col.relativeVelocity = vOther - vSelf;
-    col.impulse = sideA ? p.impulse : -p.impulse;
-    col.contacts.clear();
-    if (kind != 2)
-      for (const ContactPoint& c : p.contacts)
-        col.contacts.push_back(sideA ? c : ContactPoint{c.point, -c.normal, c.separation, c.otherCollider, c.thisCollider});
-  }
-  static const char* const kTriggerNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
-  static const char* const kCollisionNames[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
-  const char* what = p.trigger ? kTriggerNames[kind] : kCollisionNames[kind];
-
-  for (SceneObject* target : targets) {
-    if (!target || target->IsDestroying()) continue;
-    receivers.clear();
-    for (auto& comp : target->Components()) receivers.emplace_back(comp.get());
-    for (auto& ref : receivers) {
-      if (p.removed) return;
-      Component* comp = ref.Get();
-      if (!comp || comp->IsDestroying()) continue;
-      if (p.trigger) {
-        Collider& o = *otherCollider;
-        switch (kind) {
-          case 0: engine.Guard(target, what, [comp, &o] { comp->OnTriggerEnter(o); }); break;
-          case 1: engine.Guard(target, what, [comp, &o] { comp->OnTriggerStay(o); }); break;
-          default: engine.Guard(target, what, [comp, &o] { comp->OnTriggerExit(o); }); break;
-        }
-      } else {
-        // A copy per receiver would cost; the scratch stays as built for every receiver.
-        const Collision& c = col;
-        switch (kind) {
-          case 0: engine.Guard(target, what, [comp, &c] { comp->OnCollisionEnter(c); }); break;
-          case 1: engine.Guard(target, what, [comp, &c] { comp->OnCollisionStay(c); }); break;
-          default: engine.Guard(target, what, [comp, &c] { comp->OnCollisionExit(c); }); break;
-        }
-      }
+      p->contacts.push_back({point, normal, pt.getDistance(), p->a->collider, p->b->collider});
+      p->extra += normal * pt.getAppliedImpulse();
     }
   }
 }
