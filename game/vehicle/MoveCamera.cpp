@@ -51,27 +51,24 @@ void MoveCamera::PublishDirection() {
   UpdateVirtualAxes({touchDirection.x * _sensitivityX * Sensitivity_X, touchDirection.y * _sensitivityY * Sensitivity_Y});
 }
 
-void MoveCamera::OnPointerDown(eng::PointerEventData& e) {
-  if (forceEndDrag) return;
+bool MoveCamera::Follow(const eng::PointerEventData& e) {
+  if (forceEndDrag) return false;
   if (!touchArea->ScreenRect().Contains(e.position)) {
     Block();
-    return;
+    return false;
   }
   PlaceMarker(e.position, true);
   isPressed = true;
   currentPointerID = e.pointerId;
-  touchPos = previoustouchPosition = e.position;
+  return true;
+}
+
+void MoveCamera::OnPointerDown(eng::PointerEventData& e) {
+  if (Follow(e)) touchPos = previoustouchPosition = e.position;
 }
 
 void MoveCamera::OnDrag(eng::PointerEventData& e) {
-  if (forceEndDrag) return;
-  if (!touchArea->ScreenRect().Contains(e.position)) {
-    Block();
-    return;
-  }
-  PlaceMarker(e.position, true);
-  isPressed = true;
-  currentPointerID = e.pointerId;
+  if (!Follow(e)) return;
   touchPos = e.position;
   touchDirection = e.position - previoustouchPosition;
   PublishDirection();

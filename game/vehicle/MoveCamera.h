@@ -46,4 +46,7 @@ class MoveCamera : public eng::Component {
   void PlaceMarker(eng::Vec2 position, bool show);
   // A press or drag outside the area blocks it until the finger lifts.
   void Block();
+  // A press or drag inside the area: marker shown, pressed, pointer taken. Outside it the
+  // area blocks; while blocked nothing counts. False when the event does not count.
+  bool Follow(const eng::PointerEventData& e);
 };
