@@ -734,7 +734,10 @@ void Engine::RunRoutines(bool endOfFrame) {
     RoutineState* r = routines_[i].get();
     if (r->finished || r->running) continue;
     bool due = false;
-    if (!Guard(&r->owner->Object(), "routine wait", [&] { due = WaitDue(*r, endOfFrame); })) {
+    try {
+      due = WaitDue(*r, endOfFrame);  // a predicate may throw
+    } catch (const std::exception& e) {
+      Log::Error("routine wait failed on '" + r->owner->Name() + "': " + e.what());
       r->finished = true;
       continue;
     }
