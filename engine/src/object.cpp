@@ -192,7 +192,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent_) {
     parent_->children_.push_back(this);
   } else {
-    Object().scene_ = scene == kSceneHidden || scene == kSceneSurvivor ? engine.activeSceneSerial_ : scene;
+    Object().scene_ = scene;  // a new root stays in the scene of its old root
     engine.AddRoot(Object());
   }
   if (worldPositionStays) {

@@ -119,3 +119,18 @@ TEST_F(SceneTest, TemplatesBuildWholeTreesBeforeCreationHooks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneTest, ChildTakenOutOfASurvivorStillSurvives) {
+  engine().LoadScene(0);
+  auto& survivor = engine().CreateObject("survivor");
+  auto& child = engine().CreateObject("child", &survivor.GetTransform());
+  engine().DontDestroyOnLoad(survivor);
+  child.GetTransform().SetParent(nullptr);
+  engine().LoadScene(1);
+  RunFrames(1);
+  EXPECT_EQ(engine().FindAnyByName("child"), &child);
+}
+
+}  // namespace
