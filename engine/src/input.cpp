@@ -59,8 +59,13 @@ void Input::BeginFrame() {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = Vec2(0);
   }
+  std::vector<PendingTouch> later;  // a lift in the frame of its press waits one frame
   for (auto& p : pendingTouches_) {
     auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == p.fingerId; });
+    if (p.phase == TouchPhase::Ended && it != touches_.end() && it->phase == TouchPhase::Began) {
+      later.push_back(p);
+      continue;
+    }
     if (p.phase == TouchPhase::Began) {
       if (it != touches_.end()) {
         Log::Warning("touch " + std::to_string(p.fingerId) + " pressed while already down; moved instead");
@@ -79,7 +84,7 @@ void Input::BeginFrame() {
     if (p.phase == TouchPhase::Ended) it->phase = TouchPhase::Ended;
     else if (it->phase != TouchPhase::Began && it->phase != TouchPhase::Ended) it->phase = TouchPhase::Moved;
   }
-  pendingTouches_.clear();
+  pendingTouches_ = std::move(later);
 
   previousKeys_ = keys_;
   keys_ = pendingKeys_;

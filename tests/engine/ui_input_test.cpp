@@ -182,3 +182,21 @@ TEST_F(UiInputTest, EventsUnsubscribeByIdentity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiInputTest, PressAndLiftInjectedTogetherStillClick) {
+  auto& w = Widget("w", {0, 0}, {100, 100});
+  int clicks = 0;
+  w.AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+  Input& in = engine().GetInput();
+  in.TouchDown(0, {960, 540});
+  in.TouchUp(0, {960, 540});
+  RunFrames(1);
+  EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Began);
+  RunFrames(1);
+  EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
