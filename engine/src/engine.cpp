@@ -195,10 +195,10 @@ void Engine::RebuildHookLists() {
 
 void Engine::RunHooks(uint32_t bit, const std::vector<Component*>& list, void (Component::*hook)(), const char* what) {
   if (builtVersion_ != structureVersion_) RebuildHookLists();
-  // A snapshot: what is added while the hooks run starts with the next pass. Nothing is
-  // freed before the end of the frame, so the pointers stay valid.
-  std::vector<Component*> snapshot = list;
-  for (Component* c : snapshot) {
+  // The list is rebuilt only here, before the pass, so what is added while the hooks run
+  // starts with the next pass. Nothing is freed before the end of the frame, so the
+  // pointers stay valid.
+  for (Component* c : list) {
     if (!c->started_ || !c->IsActiveAndEnabled()) continue;
     try {
       (c->*hook)();
