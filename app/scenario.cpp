@@ -10,20 +10,15 @@
 namespace app {
 namespace {
 
-std::optional<long> ToInt(const std::string& s) {
-  long v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-  return v;
+// Digits from `at`; returns where they end.
+size_t Digits(std::string_view s, size_t at) {
+  while (at < s.size() && s[at] >= '0' && s[at] <= '9') ++at;
+  return at;
 }
 
-std::optional<double> ToNumber(const std::string& s) {
-  if (s.empty()) return std::nullopt;
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+// Integer arguments are always 32-bit; counts and times have their own bounds.
+std::optional<int64_t> ToInt(const std::string& s) { return ParseInteger(s); }
+std::optional<double> ToNumber(const std::string& s) { return ParseNumber(s, -kMaxCoordinate, kMaxCoordinate); }
 
 // How each command's arguments are checked before anything runs.
 enum class Arg { Int, Count, Number, Seconds, Text, Policy, Clock };
@@ -73,10 +68,10 @@ const std::map<std::string, Shape>& Shapes() {
 
 const char* ArgName(Arg a) {
   switch (a) {
-    case Arg::Int: return "an integer";
-    case Arg::Count: return "a whole number of at least 0";
-    case Arg::Number: return "a number";
-    case Arg::Seconds: return "a number of seconds of at least 0";
+    case Arg::Int: return "an integer from -2147483648 to 2147483647";
+    case Arg::Count: return "a whole number from 0 to 10000000";
+    case Arg::Number: return "a number from -1000000 to 1000000";
+    case Arg::Seconds: return "a number of seconds from 0 to 86400";
     case Arg::Text: return "a text";
     case Arg::Policy: return "ok, fail, code=N, never or twice";
     case Arg::Clock: return "a date-time \"YYYY-MM-DD HH:MM:SS\"";
@@ -87,9 +82,9 @@ const char* ArgName(Arg a) {
 bool ArgOk(Arg a, const std::string& s) {
   switch (a) {
     case Arg::Int: return ToInt(s).has_value();
-    case Arg::Count: return ToInt(s).has_value() && *ToInt(s) >= 0;
+    case Arg::Count: return ParseInteger(s, 0, kMaxFrames).has_value();
     case Arg::Number: return ToNumber(s).has_value();
-    case Arg::Seconds: return ToNumber(s).has_value() && *ToNumber(s) >= 0;
+    case Arg::Seconds: return ParseNumber(s, 0, kMaxSeconds).has_value();
     case Arg::Text: return true;
     case Arg::Policy: return host::Policy::Parse(s).has_value();
     case Arg::Clock: return eng::DateTime::ParseIso(s).has_value();
@@ -100,6 +95,39 @@ bool ArgOk(Arg a, const std::string& s) {
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
+
+std::optional<int64_t> ParseInteger(std::string_view text, int64_t min, int64_t max) {
+  size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (Digits(text, start) != text.size() || text.size() == start) return std::nullopt;
+  int64_t v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || v < min || v > max) return std::nullopt;
+  return v;
+}
+
+std::optional<double> ParseNumber(std::string_view text, double min, double max) {
+  size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+  size_t end = Digits(text, at);
+  if (end == at) return std::nullopt;
+  if (end < text.size() && text[end] == '.') {
+    size_t fraction = Digits(text, end + 1);
+    if (fraction == end + 1) return std::nullopt;
+    end = fraction;
+  }
+  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+    size_t exponent = end + 1;
+    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+    end = Digits(text, exponent);
+    if (end == exponent) return std::nullopt;
+  }
+  if (end != text.size()) return std::nullopt;
+  double v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  // Out of range for a double (1e999) is an error too, like any value beyond [min, max].
+  if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v) || v < min || v > max)
+    return std::nullopt;
+  return v;
+}
 
 std::optional<std::vector<std::string>> SplitWords(const std::string& line) {
   std::vector<std::string> words;
@@ -265,9 +293,9 @@ bool ScenarioRunner::Execute(const Command& c) {
     engine_.RunFrames(static_cast<int>(*ToInt(a[0])));
   } else if (n == "wait") {
     Say("wait " + a[0] + " s");
-    engine_.RunSeconds(*ToNumber(a[0]));
+    engine_.RunSeconds(*ParseNumber(a[0], 0, kMaxSeconds));
   } else if (n == "until-log") {
-    double limit = a.size() > 1 ? *ToNumber(a[1]) : 30.0;
+    double limit = a.size() > 1 ? *ParseNumber(a[1], 0, kMaxSeconds) : 30.0;
     double start = engine_.UnscaledTime();
     Say("until a log line contains " + Quote(a[0]));
     while (capture_.Find(a[0], logMark_) < 0) {
@@ -306,7 +334,7 @@ bool ScenarioRunner::Execute(const Command& c) {
   } else if (n == "clock") {
     engine_.Clock().Set(*eng::DateTime::ParseIso(a[0]));
   } else if (n == "setting") {
-    if (auto v = ToInt(a[1]); v && *v >= INT32_MIN && *v <= INT32_MAX) engine_.GetSettings().SetInt(a[0], static_cast<int>(*v));
+    if (auto v = ToInt(a[1])) engine_.GetSettings().SetInt(a[0], static_cast<int>(*v));
     else engine_.GetSettings().SetString(a[0], a[1]);
   } else if (n == "mark") {
     logMark_ = capture_.Size();

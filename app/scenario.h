@@ -1,9 +1,11 @@
 #pragma once
 // Scenario scripts: the language QA and the channel integrators write against. One command a
 // line; the whole script is read and checked before the first frame runs.
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -21,6 +23,19 @@ struct Scenario {
   std::string file;
   std::vector<Command> commands;
 };
+
+// The one number grammar of every scenario argument (README, "Numbers"):
+//   integer  -?[0-9]+                              e.g. 0, 42, -7
+//   number   -?[0-9]+(\.[0-9]+)?([eE][+-]?[0-9]+)?  e.g. 3, 0.5, -2.25, 1e3
+// Decimal only: no sign "+", no spaces, no hex, no inf or nan. Each returns nullopt when the
+// text does not follow the grammar or the value lies outside [min, max].
+std::optional<int64_t> ParseInteger(std::string_view text, int64_t min = INT32_MIN, int64_t max = INT32_MAX);
+std::optional<double> ParseNumber(std::string_view text, double min, double max);
+
+// Bounds a run can reach: longer times or larger counts are rejected before anything runs.
+inline constexpr double kMaxSeconds = 86400;        // wait, until-log: one day of frames
+inline constexpr int64_t kMaxFrames = 10'000'000;   // frames, host delay
+inline constexpr double kMaxCoordinate = 1e6;       // touch X Y, axis VALUE
 
 // Splits one line into words; double quotes group, with \" \\ and \n. nullopt on an
 // unterminated quote or a bad escape.

@@ -50,10 +50,18 @@ Log::Log() : previous_(g_current) { g_current = this; }
 
 Log::~Log() {
   if (g_current == this) g_current = previous_;
+  // Start-up lines no sink ever saw: warnings and errors still reach the terminal.
+  if (earlyDelivered_) return;
+  TerminalSink terminal(LogLevel::Warning);
+  for (const LogEntry& entry : early_) terminal.Write(entry);
 }
 
 void Log::AddSink(std::shared_ptr<LogSink> sink) {
   std::lock_guard lock(mutex_);
+  for (const LogEntry& entry : early_) sink->Write(entry);
+  if (earlyDropped_ > 0)
+    sink->Write({LogLevel::Warning, std::to_string(earlyDropped_) + " earlier log lines were dropped"});
+  earlyDelivered_ = true;
   sinks_.push_back(std::move(sink));
 }
 
@@ -66,6 +74,14 @@ void Log::Write(LogLevel level, std::string_view text, std::string_view kind) {
   LogEntry entry{level, std::string(text), 0, 0, std::string(kind)};
   std::lock_guard lock(mutex_);
   if (clock_) clock_(entry.frame, entry.time);
+  if (sinks_.empty()) {
+    if (early_.size() < kEarlyLimit) early_.push_back(std::move(entry));
+    else ++earlyDropped_;
+    earlyDelivered_ = false;
+    return;
+  }
+  early_.clear();
+  earlyDropped_ = 0;
   for (auto& sink : sinks_) sink->Write(entry);
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/json.h"
 #include "engine/log.h"
 
 namespace eng {
@@ -34,12 +35,13 @@ std::optional<nlohmann::json> Resources::LoadData(const std::string& name) const
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
-    if (parsed.is_discarded()) {
-      Log::Error("data asset " + name + " is not valid JSON: " + path.string());
+    std::string error;
+    auto parsed = ReadJson(text.str(), "data asset " + name, error);
+    if (!parsed) {
+      Log::Error(error + ": " + path.string());
       return std::nullopt;
     }
-    cache_[name] = parsed;
+    cache_[name] = *parsed;
     return parsed;
   }
   Log::Error("data asset not found: " + name);

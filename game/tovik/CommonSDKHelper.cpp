@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/json.h"
 #include "tovik/GameEntry.h"
 
 void CommonSDKHelper::OnMessageFromPlatform2Norra(const std::string& strJson) {
-  try {
-    msgQueue.push_back(nlohmann::json::parse(strJson));
-  } catch (const nlohmann::json::exception& e) {
-    eng::Log::Error(std::string("host message is not JSON: ") + e.what());
-  }
+  std::string error;
+  if (auto message = eng::ReadJson(strJson, "host message", error)) msgQueue.push_back(std::move(*message));
+  else eng::Log::Error(error);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json.h"
+
 #include "tovik/PlatformMessage.h"
 #include "tovik/SceneComponent.h"
 #include "tovik/UIComponent.h"
@@ -49,9 +51,10 @@ void GameEntry::ApplyPlatformInfo(const std::string& text) {
     eng::Log::Warning("platform info is empty: channel 0, empty texts");
     return;
   }
-  nlohmann::json info = nlohmann::json::parse(text, nullptr, false);
+  std::string error;
+  nlohmann::json info = eng::ReadJson(text, "platform info", error).value_or(nlohmann::json());
   if (!info.is_object()) {
-    eng::Log::Warning("platform info is not a JSON object: channel 0, empty texts");
+    eng::Log::Warning("platform info is not a JSON object: channel 0, empty texts" + (error.empty() ? "" : " (" + error + ")"));
     return;
   }
   std::string missing;
@@ -95,9 +98,10 @@ void GameEntry::ApplySwitchBody(const std::string& body) {
   const char* key = PlatformMessage::mChannel == PlatformMessage::PLATFORM_OPPO   ? "oppo"
                     : PlatformMessage::mChannel == PlatformMessage::PLATFORM_VIVO ? "vivo"
                                                                                   : "hw";
-  nlohmann::json data = nlohmann::json::parse(body, nullptr, false);
+  std::string error;
+  nlohmann::json data = eng::ReadJson(body, "remote switch file", error).value_or(nlohmann::json());
   if (!data.is_object()) {
-    eng::Log::Error("remote switch file is not a JSON object");
+    eng::Log::Error("remote switch file is not a JSON object" + (error.empty() ? "" : " (" + error + ")"));
     return;
   }
   auto it = data.find(key);

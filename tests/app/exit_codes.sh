@@ -19,6 +19,11 @@ out=$("$bin" --headless --quiet --data-dir "$work/d3" --script "$work/bad.scenar
 [ $code -eq 2 ] || fail "unknown command exited $code"
 echo "$out" | grep -q "bad.scenario:2: unknown command 'fly'" || fail "unknown command message: $out"
 
+printf 'frames 1\nwait 1e12\n' > "$work/long.scenario"
+out=$("$bin" --headless --quiet --data-dir "$work/d5" --script "$work/long.scenario" 2>&1); code=$?
+[ $code -eq 2 ] || fail "an unreachable wait exited $code"
+echo "$out" | grep -q "long.scenario:2: 'wait' argument 1 must be a number of seconds from 0 to 86400" || fail "wait bound message: $out"
+
 "$bin" --headless --quiet --data-dir "$work/d4" --script "$work/missing.scenario" >/dev/null 2>&1; code=$?
 [ $code -eq 2 ] || fail "unreadable scenario exited $code"
 "$bin" --headless --frame-rate 0 >/dev/null 2>&1; code=$?

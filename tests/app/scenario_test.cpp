@@ -41,6 +41,53 @@ TEST(ScenarioParse, RejectsMalformedLinesNamingThem) {
   EXPECT_EQ(ok->commands[1].line, 4);
 }
 
+TEST(ScenarioParse, OneNumberGrammarForEveryArgument) {
+  struct Case {
+    const char* text;
+    std::optional<double> number;  // as a number from -1e10 to 1e10
+    std::optional<int64_t> integer;  // as a 32-bit integer
+  };
+  for (auto c : {Case{"0", 0, 0}, Case{"42", 42, 42}, Case{"-7", -7, -7}, Case{"0.5", 0.5, {}}, Case{"1e3", 1000, {}},
+                 Case{"-2.25E-2", -0.0225, {}}, Case{"0x10", {}, {}}, Case{" 1", {}, {}}, Case{"1 ", {}, {}},
+                 Case{"+1", {}, {}}, Case{"", {}, {}}, Case{"-", {}, {}}, Case{".5", {}, {}}, Case{"1.", {}, {}},
+                 Case{"1e", {}, {}}, Case{"inf", {}, {}}, Case{"nan", {}, {}}, Case{"1e999", {}, {}},
+                 Case{"2147483647", 2147483647, 2147483647}, Case{"2147483648", 2147483648, {}},
+                 Case{"-2147483649", -2147483649, {}}, Case{"4294967401", 4294967401, {}}}) {
+    EXPECT_EQ(app::ParseNumber(c.text, -1e10, 1e10), c.number) << '"' << c.text << '"';
+    EXPECT_EQ(app::ParseInteger(c.text), c.integer) << '"' << c.text << '"';
+  }
+  EXPECT_FALSE(app::ParseNumber("1e300", -1e10, 1e10));
+  EXPECT_EQ(app::ParseInteger("10", 0, 10), 10);
+  EXPECT_FALSE(app::ParseInteger("11", 0, 10));
+}
+
+TEST(ScenarioParse, RejectsNumbersOutOfRangeAndTimesARunCannotReach) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  for (auto c : {Case{"frames 4294967295\n", "s:1: 'frames' argument 1 must be a whole number from 0 to 10000000, got"},
+                 Case{"frames 0x10\n", "s:1: 'frames' argument 1 must be a whole number"},
+                 Case{"frames 2\nwait 1e12\n", "s:2: 'wait' argument 1 must be a number of seconds from 0 to 86400"},
+                 Case{"wait 1e300\n", "s:1: 'wait' argument 1 must be a number of seconds"},
+                 Case{"wait 0x10\n", "s:1: 'wait' argument 1 must be a number of seconds"},
+                 Case{"wait \" 1\"\n", "s:1: 'wait' argument 1 must be a number of seconds"},
+                 Case{"until-log X 1e300\n", "s:1: 'until-log' argument 2 must be a number of seconds"},
+                 Case{"host answer 4294967401 1\n", "s:1: 'host answer' argument 1 must be an integer from -2147483648"},
+                 Case{"host answer 101 2147483648\n", "s:1: 'host answer' argument 2 must be an integer"},
+                 Case{"expect sent 101 4294967397\n", "s:1: 'expect sent' argument 2 must be an integer"},
+                 Case{"host delay 99999999999\n", "s:1: 'host delay' argument 1 must be a whole number"},
+                 Case{"axis Horizontal 1e30\n", "s:1: 'axis' argument 2 must be a number from -1000000 to 1000000"}}) {
+    std::string error;
+    EXPECT_FALSE(app::ParseScenario(c.text, "s", error)) << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_TRUE(app::ParseScenario("frames 10000000\nwait 86400\nuntil-log X 86400\nhost answer -2147483648 2147483647\n", "s",
+                                 error))
+      << error;
+}
+
 class ScenarioRun : public lc::test::EngineTest {
  protected:
   int Run(const std::string& text) {

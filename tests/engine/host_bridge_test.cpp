@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "engine/json.h"
 #include "fixture.h"
 
 using namespace eng;
@@ -122,6 +123,37 @@ TEST(ResourcesTest, DataAssetsOverrideFolderMissingAndMalformed) {
   EXPECT_FALSE(r.LoadData("none"));
   EXPECT_TRUE(capture->Contains("data asset not found: none"));
   EXPECT_FALSE(r.LoadData("../b"));
+  // Nested past the limit: an error naming the asset, like malformed text; the limit itself is fine.
+  write(override.Path() / "deep.json", std::string(200000, '[') + std::string(200000, ']'));
+  write(override.Path() / "edge.json", std::string(64, '[') + std::string(64, ']'));
+  EXPECT_FALSE(r.LoadData("deep"));
+  EXPECT_TRUE(capture->Contains("data asset deep nests deeper than 64 levels"));
+  EXPECT_TRUE(r.LoadData("edge"));
+}
+
+TEST(JsonTest, DepthCountsBracketsOutsideStrings) {
+  EXPECT_EQ(JsonDepth(R"({"a": [1, {"b": "[[[{{\"["}]})"), 3);
+  EXPECT_EQ(JsonDepth("[]"), 1);
+  EXPECT_EQ(JsonDepth("7"), 0);
+  std::string error;
+  EXPECT_FALSE(ReadJson(R"({"a": )", "the body", error));
+  EXPECT_NE(error.find("the body is not valid JSON"), std::string::npos) << error;
+  EXPECT_EQ(ReadJson(R"({"a": "]]]]"})", "the body", error)->at("a"), "]]]]");
+}
+
+TEST(LogTest, LinesWrittenBeforeAnySinkReachEachSinkAddedBeforeTheRunGoesOn) {
+  Log log;
+  Log::Error("from start-up");
+  auto first = std::make_shared<CaptureSink>(), second = std::make_shared<CaptureSink>();
+  log.AddSink(first);
+  log.AddSink(second);
+  EXPECT_TRUE(first->Contains("from start-up"));
+  EXPECT_TRUE(second->Contains("from start-up"));
+  Log::Info("running");
+  auto late = std::make_shared<CaptureSink>();
+  log.AddSink(late);
+  EXPECT_FALSE(late->Contains("from start-up"));
+  EXPECT_EQ(first->Size(), 2u);
 }
 
 TEST(LogTest, JsonLinesFileHoldsOneObjectALine) {

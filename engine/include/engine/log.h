@@ -1,7 +1,9 @@
 #pragma once
 // The engine log: three levels and any number of sinks (terminal, JSON-lines file,
 // in-memory capture). Log::Info/Warning/Error write to the engine's log; before an
-// engine exists they go to the terminal so nothing is ever lost.
+// engine exists they go to the terminal so nothing is ever lost. Lines written while the
+// log has no sink yet (the engine's own start-up) are kept and handed to each sink as it is
+// added, until a line is written with sinks present.
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -83,7 +85,11 @@ class Log {
   static void Error(std::string_view text);
 
  private:
+  static constexpr size_t kEarlyLimit = 1000;
   std::vector<std::shared_ptr<LogSink>> sinks_;
+  std::vector<LogEntry> early_;  // written before any sink existed
+  size_t earlyDropped_ = 0;
+  bool earlyDelivered_ = false;
   std::function<void(uint64_t&, double&)> clock_;
   std::mutex mutex_;
   Log* previous_ = nullptr;

@@ -77,8 +77,23 @@ TEST_F(BridgeTest, TextThatIsNotJsonIsNotQueued) {
   size_t mark = Mark();
   host().SendRaw("{\"iMsgId\": 105,");
   RunFrames(1);
-  EXPECT_TRUE(HasLog("host message is not JSON", mark));
+  EXPECT_TRUE(HasLog("host message is not valid JSON", mark));
   EXPECT_TRUE(GameEntry::CommonSDK->m_CommonSDKHelper->msgQueue.empty());
+}
+
+TEST_F(BridgeTest, AMessageNestedTooDeeplyIsRejectedLikeMalformedText) {
+  // Without an iMsgId the error line prints the message; at this depth that used to crash.
+  GameEntry::OPPOSDK->OPPOADVideoPlay(std::nullopt, Record("oppo"));
+  RunFrames(1);
+  calls.clear();
+  size_t mark = Mark();
+  host().SendRaw(std::string(100000, '[') + std::string(100000, ']'));
+  host().SendRaw("{\"a\":" + std::string(3000, '[') + std::string(3000, ']') + "}");
+  host().Answer(105, 1);
+  RunFrames(1);
+  EXPECT_EQ(Errors(mark), 2);
+  EXPECT_TRUE(HasLog("host message nests deeper than 64 levels", mark));
+  EXPECT_THAT(calls, ElementsAre("oppo:1"));
 }
 
 TEST_F(BridgeTest, ABadIdDropsItsMessageAndDelaysTheRestOneFrame) {
