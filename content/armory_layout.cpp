@@ -7,6 +7,7 @@
 #include "armory/RotateObjectDisplay.h"
 #include "armory/WeaponUI.h"
 #include "armory/Weapon_Card.h"
+#include "canvas_layers.h"
 #include "engine/render.h"
 #include "shell_templates.h"
 
@@ -139,7 +140,7 @@ void BuildArmory(eng::Engine& e, std::shared_ptr<const WeaponItemSO> catalogue) 
   container.AddComponent<RotateObjectDisplay>();
 
   auto& canvas = e.CreateUIObject("Canvas");
-  canvas.AddComponent<eng::Canvas>();
+  canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
   auto& screen = e.CreateUIObject("WeaponUI", &canvas.GetTransform());
   RectOf(screen).Stretch();
   auto* ui = screen.AddComponent<WeaponUI>();

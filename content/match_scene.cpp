@@ -1,3 +1,4 @@
+#include "canvas_layers.h"
 #include "content.h"
 #include "shell/DataItem.h"
 #include "shell_templates.h"
@@ -13,7 +14,7 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     auto* state = stateObject.AddComponent<DataItem>();
 
     auto& canvas = e.CreateUIObject("MatchCanvas");
-    canvas.AddComponent<eng::Canvas>();
+    canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
     auto& pause = MakeButton(canvas, "PauseBtn", {860, 440}, {120, 120}, "II");
     pause.GetComponent<eng::Button>()->onClick.AddPersistentListener(
         [item = eng::Ref<DataItem>(state)] { item->PauseGame(); });

@@ -1,3 +1,4 @@
+#include "canvas_layers.h"
 #include "content.h"
 #include "shell/GameApp.h"
 #include "shell/UIManager.h"
@@ -15,7 +16,7 @@ void RegisterMenuScene(eng::Engine& engine, const Options&) {
     app.AddComponent<GameApp>();
     app.AddComponent<UIManager>();
     auto& canvas = e.CreateUIObject("CanvasUI", &app.GetTransform());
-    canvas.AddComponent<eng::Canvas>();
+    canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kShellScreens;
     CreatePromptLayer(e);
   });
 }

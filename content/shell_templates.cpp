@@ -1,5 +1,6 @@
 #include "shell_templates.h"
 
+#include "canvas_layers.h"
 #include "shell/PromptWnd.h"
 #include "tovik/Treasure.h"
 
@@ -126,7 +127,7 @@ eng::SceneObject& MakeButton(eng::SceneObject& parent, std::string name, eng::Ve
 
 eng::SceneObject& CreatePromptLayer(eng::Engine& engine) {
   auto& layer = engine.CreateUIObject("PromptLayer");
-  layer.AddComponent<eng::Canvas>()->sortingOrder = 100;
+  layer.AddComponent<eng::Canvas>()->sortingOrder = layer::kPrompts;
   layer.SetTag("PromptParent");
   return layer;
 }

@@ -1,5 +1,6 @@
 #include "start_pages.h"
 
+#include "canvas_layers.h"
 #include "tovik/ADSDK.h"
 #include "tovik/Admanager.h"
 #include "tovik/CommonSDKComponent.h"
@@ -66,6 +67,9 @@ const ChannelPage kChannels[] = {{"oppoImage", "oppopro", "OPPO"},
 void BuildAdvicePage(eng::Engine& e, eng::Transform& canvas, Tovik::UIComponent& ui) {
   eng::SceneObject& advise = Page(e, "pag_Advise", canvas);
   advise.AddComponent<eng::Image>()->color = eng::Color::Black();
+  auto* adviceLayer = advise.AddComponent<eng::Canvas>();
+  adviceLayer->overrideSorting = true;
+  adviceLayer->sortingOrder = layer::kFrameworkAdvice;
   ui.pag_Advise = &advise;
   eng::Transform& at = advise.GetTransform();
   // Children 0, 1 and 2: the default, VIVO and HUAWEI variants.
@@ -146,7 +150,7 @@ eng::SceneObject& BuildFrameworkRoot(eng::Engine& e) {
   eng::Transform& rt = root.GetTransform();
 
   eng::SceneObject& canvas = e.CreateUIObject("Canvas", &rt);
-  canvas.AddComponent<eng::Canvas>();
+  canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kFrameworkPages;
   auto* ui = canvas.AddComponent<Tovik::UIComponent>();
   ui->startAllData = Tovik::ADParam::AdParamScriptObject::Load(e.GetResources());
   ui->mysdk = &root;  // the framework outlives the start scene

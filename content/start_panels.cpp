@@ -1,3 +1,4 @@
+#include "canvas_layers.h"
 #include "start_pages.h"
 #include "tovik/GameMainSet.h"
 #include "tovik/StartAll.h"
@@ -6,7 +7,7 @@ namespace content::start {
 
 eng::SceneObject& BuildStartAllPanel(eng::Engine& e, bool inAdvise) {
   eng::SceneObject& root = e.CreateUIObject("StartAll");
-  root.AddComponent<eng::Canvas>()->sortingOrder = 50;
+  root.AddComponent<eng::Canvas>()->sortingOrder = layer::kFrameworkPages;
   auto* startAll = root.AddComponent<Tovik::ADParam::StartAll>();
   startAll->InAdvise = inAdvise;
   startAll->startAllData = Tovik::ADParam::AdParamScriptObject::Load(e.GetResources());
@@ -44,7 +45,7 @@ eng::SceneObject& BuildStartAllPanel(eng::Engine& e, bool inAdvise) {
 
 eng::SceneObject& BuildTestPanel(eng::Engine& e) {
   eng::SceneObject& root = e.CreateUIObject("GameMainSet");
-  root.AddComponent<eng::Canvas>()->sortingOrder = 100;  // over the framework's pages
+  root.AddComponent<eng::Canvas>()->sortingOrder = layer::kTestPanel;
   e.DontDestroyOnLoad(root);  // the start-up chain may change scenes beneath it
   auto* panel = root.AddComponent<GameMainSet>();
 

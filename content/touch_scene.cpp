@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "canvas_layers.h"
 #include "input/Joystick.h"
 #include "input/StriderJoystick.h"
 #include "shell/GameApp.h"
@@ -61,7 +62,7 @@ void RegisterTouchScene(eng::Engine& engine) {
     e.CreateObject("GameApp").AddComponent<GameApp>()->inputMode = InputMode::Joystick;
 
     auto& canvas = e.CreateUIObject("Canvas");
-    canvas.AddComponent<eng::Canvas>();
+    canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
     auto& root = canvas.GetTransform();
     auto& stickBase = Widget(e, "StickBase", root, {-660, -240}, {200, 200});
     auto* stick = Widget(e, "Handle", stickBase.GetTransform(), {0, 0}, {80, 80}).AddComponent<Joystick>();

@@ -161,12 +161,6 @@ void Slider::OnDrag(PointerEventData& e) { SetFromPointer(e.position); }
 // ---------------- EventSystem ----------------
 
 namespace {
-struct Candidate {
-  int order;
-  size_t sequence;
-  SceneObject* object;
-};
-
 bool BlocksRaycasts(const SceneObject& o) {
   for (const Transform* t = &o.GetTransform(); t; t = t->Parent())
     for (CanvasGroup* g : t->Object().GetComponents<CanvasGroup>())
@@ -174,10 +168,16 @@ bool BlocksRaycasts(const SceneObject& o) {
   return true;
 }
 
-Canvas* RootCanvasOf(const SceneObject& o) {
+// The canvas whose sortingOrder places the object: the nearest active one that overrides
+// sorting, else the topmost active one. Null outside every active canvas.
+Canvas* SortingCanvasOf(const SceneObject& o) {
   Canvas* root = nullptr;
-  for (const Transform* t = &o.GetTransform(); t; t = t->Parent())
-    if (auto* c = t->Object().GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) root = c;
+  for (const Transform* t = &o.GetTransform(); t; t = t->Parent()) {
+    auto* c = t->Object().GetComponent<Canvas>();
+    if (!c || !c->IsActiveAndEnabled()) continue;
+    if (c->overrideSorting) return c;
+    root = c;
+  }
   return root;
 }
 
@@ -203,28 +203,38 @@ void SendTo(Engine& engine, const ObjectRef& target, uint32_t bit, const char* w
 }
 }  // namespace
 
-std::vector<SceneObject*> EventSystem::RaycastAll(Vec2 screen) const {
-  std::vector<Candidate> hits;
-  size_t sequence = 0;
-  engine_.ForEachObject([&](SceneObject& o) {
-    ++sequence;
+std::vector<Graphic*> GraphicsInDrawOrder(const Engine& engine) {
+  std::vector<std::pair<int, Graphic*>> drawn;
+  engine.ForEachObject([&](SceneObject& o) {
     if (!o.ActiveInHierarchy()) return;
+    Canvas* canvas = nullptr;
     for (auto& c : o.Components()) {
       auto* g = dynamic_cast<Graphic*>(c.get());
-      if (!g || !g->raycastTarget || !g->IsActiveAndEnabled()) continue;
-      RectTransform* rt = g->Rect();
-      if (!rt || !rt->ScreenRect().Contains(screen)) continue;
-      Canvas* canvas = RootCanvasOf(o);
-      if (!canvas || !BlocksRaycasts(o)) continue;
-      hits.push_back({canvas->sortingOrder, sequence, &o});
-      break;
+      if (!g || !g->IsActiveAndEnabled()) continue;
+      if (!canvas && !(canvas = SortingCanvasOf(o))) return;
+      drawn.emplace_back(canvas->sortingOrder, g);
     }
   });
-  std::stable_sort(hits.begin(), hits.end(), [](const Candidate& a, const Candidate& b) {
-    return a.order != b.order ? a.order > b.order : a.sequence > b.sequence;
-  });
+  // Stable: within one order the hierarchy order stands.
+  std::stable_sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Graphic*> out;
+  out.reserve(drawn.size());
+  for (auto& d : drawn) out.push_back(d.second);
+  return out;
+}
+
+std::vector<SceneObject*> EventSystem::RaycastAll(Vec2 screen) const {
+  std::vector<Graphic*> drawn = GraphicsInDrawOrder(engine_);
   std::vector<SceneObject*> out;
-  for (auto& h : hits) out.push_back(h.object);
+  for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+    Graphic* g = *it;
+    if (!g->raycastTarget) continue;
+    RectTransform* rt = g->Rect();
+    if (!rt || !rt->ScreenRect().Contains(screen)) continue;
+    SceneObject& o = g->Object();
+    if (!BlocksRaycasts(o) || std::find(out.begin(), out.end(), &o) != out.end()) continue;
+    out.push_back(&o);
+  }
   return out;
 }
 

@@ -51,6 +51,45 @@ TEST_F(UiInputTest, TapClicksTheTopmostButtonOnly) {
   EXPECT_FALSE(Tap("Canvas/top"));
 }
 
+// What is drawn on top takes the tap: root canvases by sortingOrder whatever their creation
+// order, and a nested canvas that overrides sorting lifts its subtree to its own order.
+TEST_F(UiInputTest, SortingOrderDecidesDrawingAndTapsAlike) {
+  canvas.GetComponent<Canvas>()->sortingOrder = 10;
+  auto& low = Widget("low", {0, 0}, {300, 300});
+  auto& later = MakeCanvas();  // a later root, order 0
+  later.SetName("Later");
+  auto& over = Widget("over", {0, 0}, {300, 300}, &later.GetTransform());
+  auto& raised = Widget("raised", {0, 0}, {100, 100}, &over.GetTransform());
+  auto* nested = raised.AddComponent<Canvas>();
+  nested->overrideSorting = true;
+  nested->sortingOrder = 20;
+  int lowClicks = 0;
+  low.AddComponent<Button>()->onClick.AddListener([&] { ++lowClicks; });
+
+  auto names = [](const auto& list) {
+    std::vector<std::string> out;
+    for (auto* item : list) out.push_back(item->Object().Name());
+    return out;
+  };
+  auto hits = [&] {
+    std::vector<std::string> out;
+    for (SceneObject* o : engine().GetEventSystem().RaycastAll({960, 540})) out.push_back(o->Name());
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(names(GraphicsInDrawOrder(engine())), (V{"over", "low", "raised"}));
+  EXPECT_EQ(hits(), (V{"raised", "low", "over"}));
+  EXPECT_TRUE(Tap("Later/over"));
+  EXPECT_EQ(lowClicks, 0) << "the raised widget covers the centre";
+
+  nested->overrideSorting = false;  // back with its root, under the higher canvas
+  EXPECT_EQ(hits(), (V{"low", "raised", "over"}));
+  EXPECT_TRUE(Tap("Later/over"));
+  EXPECT_EQ(lowClicks, 1);
+  canvas.GetComponent<Canvas>()->sortingOrder = 0;  // a tie: the later root lies on top
+  EXPECT_EQ(hits(), (V{"raised", "over", "low"}));
+}
+
 TEST_F(UiInputTest, NonInteractableButtonAndBlockingGroupIgnoreClicks) {
   auto& w = Widget("w", {0, 0}, {100, 100});
   auto* b = w.AddComponent<Button>();

@@ -34,9 +34,18 @@ class RectTransform : public Transform {
   void Stretch();
 };
 
+// Drawing order and tap order are one rule, GraphicsInDrawOrder below. A graphic belongs to
+// the sorting canvas above it: the nearest active canvas that overrides sorting, else the root
+// canvas. Graphics are drawn by their sorting canvas's sortingOrder, lowest first; within one
+// order, in hierarchy order (a parent before its children, an earlier sibling before a later
+// one, an earlier root before a later root). The event system's hit test walks the same list
+// from the front, so what is drawn on top is what takes the tap.
 class Canvas : public Component {
  public:
   int sortingOrder = 0;
+  // A nested canvas that overrides sorting places its subtree by its own sortingOrder
+  // instead of its root canvas's.
+  bool overrideSorting = false;
   // A root canvas covers the screen.
   void OnCreate() override;
   bool IsRoot() const;
@@ -153,10 +162,15 @@ struct PointerEventData {
   bool used = false;
 };
 
+class Engine;
+
+// The active graphics under an active canvas, back to front (the order a window draws them
+// in). The hit test of EventSystem uses this list, front to back.
+std::vector<Graphic*> GraphicsInDrawOrder(const Engine& engine);
+
 // Routes pointer input to widgets once a frame: press, release, click, begin drag, drag and
 // drag end go to the topmost active raycast target under the pointer, or its nearest
 // ancestor that handles the event.
-class Engine;
 class EventSystem {
  public:
   explicit EventSystem(Engine& engine) : engine_(engine) {}

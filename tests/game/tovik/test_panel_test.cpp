@@ -107,6 +107,11 @@ TEST_F(TestPanelTest, StaysOverSceneChangesUntilLeft) {
   EXPECT_TRUE(Active("GameMainSet/start"));
   ASSERT_TRUE(Tap("start/btn_yszc"));
   EXPECT_TRUE(Active("GameEntry/Canvas/pag_Protocol"));
+  // The protocol page lies over the panel: the panel's buttons are covered until it closes.
+  ASSERT_TRUE(Tap("start/btn_leave"));
+  EXPECT_TRUE(Find("GameMainSet"));
+  ASSERT_TRUE(Tap("pag_Protocol/btn_close"));
+  EXPECT_FALSE(Active("GameEntry/Canvas/pag_Protocol"));
   ASSERT_TRUE(Tap("start/btn_leave"));
   EXPECT_FALSE(Find("GameMainSet"));
 }
