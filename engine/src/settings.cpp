@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "engine/log.h"
 
@@ -75,6 +79,86 @@ bool Settings::Exec(const char* sql) {
   return true;
 }
 
+namespace {
+// "<file>.damaged-YYYYMMDD-HHMMSS" (UTC), with "-2", "-3", ... when that name is taken.
+fs::path DamagedName(const fs::path& file) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  fs::path name = file.string() + ".damaged-" + stamp;
+  std::error_code ec;
+  for (int n = 2; fs::exists(name, ec) || fs::exists(name.string() + "-wal", ec); ++n)
+    name = file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+  return name;
+}
+
+// A file URI for SQLite: the characters it reads specially are escaped.
+std::string FileUri(const fs::path& file) {
+  std::string uri = "file:";
+  for (char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char code[4];
+      std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned char>(c));
+      uri += code;
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
+}
+
+bool Writable(const fs::path& path) { return access(path.c_str(), W_OK) == 0; }
+}  // namespace
+
+// Sound, damaged (not a database, or failing its check), or unusable for another reason (a lock,
+// missing rights, an I/O error); `detail` says what SQLite reported.
+Settings::Check Settings::QuickCheck(std::string& detail) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check", -1, &raw, nullptr);
+  Statement check(raw);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(check.get());
+    if (rc == SQLITE_ROW) {
+      detail = ColumnText(check.get(), 0);
+      return detail == "ok" ? Check::Sound : Check::Damaged;
+    }
+  }
+  detail = sqlite3_errmsg(db_.get());
+  const int primary = sqlite3_errcode(db_.get()) & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Check::Damaged : Check::Unusable;
+}
+
+bool Settings::OpenFile(const fs::path& file, int flags, std::string& detail) {
+  sqlite3* raw = nullptr;
+  const std::string name = flags & SQLITE_OPEN_URI ? FileUri(file) + "?immutable=1" : file.string();
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+  db_.reset(raw);  // SQLite hands out a handle even on most failures; it must still be closed
+  if (rc != SQLITE_OK) {
+    detail = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    return false;
+  }
+  sqlite3_busy_timeout(db_.get(), 2000);
+  return true;
+}
+
+// A folder or file the program may not write: the stored values are read, nothing is written.
+void Settings::OpenReadOnly(const fs::path& file) {
+  std::string detail;
+  // A WAL database needs its shared-memory file, which a read-only folder cannot hold; opened as
+  // immutable it is read from the database file alone.
+  for (int flags : {SQLITE_OPEN_READONLY, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI}) {
+    if (OpenFile(file, flags, detail) && QuickCheck(detail) == Check::Sound && Load()) {
+      Log::Warning("Settings: '" + file.string() +
+                   "' is read-only; the stored values are read, but progress will not be saved");
+      return;
+    }
+  }
+  Log::Error("Settings: cannot read the read-only '" + file.string() + "' (" + detail +
+             "); settings are kept in memory only");
+}
+
 bool Settings::Open() {
   const std::string memoryOnly = "; settings are kept in memory only";
   std::error_code ec;
@@ -84,34 +168,49 @@ bool Settings::Open() {
     return false;
   }
   const fs::path file = folder_ / "settings.db";
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  db_.reset(raw);  // SQLite hands out a handle even on most failures; it must still be closed
-  if (rc != SQLITE_OK) {
-    Log::Error("Settings: cannot open '" + file.string() + "': " +
-               (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)) + memoryOnly);
+  if (!Writable(folder_) || (fs::exists(file, ec) && !Writable(file))) {
+    if (fs::exists(file, ec)) OpenReadOnly(file);
+    else Log::Warning("Settings: folder '" + folder_.string() + "' is read-only; progress will not be saved");
     return false;
   }
-  sqlite3_busy_timeout(db_.get(), 2000);
+  std::string detail;
+  if (!OpenFile(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, detail)) {
+    Log::Error("Settings: cannot open '" + file.string() + "': " + detail + memoryOnly);
+    return false;
+  }
 
-  // Only read until the file is known to be a sound database, so a damaged file is never
-  // written to (it may still hold the player's progress for someone to recover).
-  {
-    Statement check = Prepare("PRAGMA quick_check");
-    if (!check) {
-      Log::Error("Settings: '" + file.string() + "' is not a usable database" + memoryOnly);
+  // Only read until the file is known to be a sound database. A damaged one is moved aside
+  // untouched (it may still hold the player's progress for someone to recover) and a fresh
+  // database takes its place, so this run's progress is kept.
+  Check verdict = QuickCheck(detail);
+  if (verdict == Check::Damaged) {
+    db_.reset();
+    const fs::path aside = DamagedName(file);
+    fs::rename(file, aside, ec);
+    if (ec) {
+      Log::Error("Settings: '" + file.string() + "' is damaged (" + detail + ") and cannot be moved aside: " +
+                 ec.message() + memoryOnly);
       return false;
     }
-    const int step = sqlite3_step(check.get());
-    const std::string verdict = step == SQLITE_ROW ? ColumnText(check.get(), 0) : "";
-    if (verdict != "ok") {
-      Log::Error("Settings: '" + file.string() + "' is damaged or not a database (" +
-                 (step == SQLITE_ROW ? verdict : std::string(sqlite3_errmsg(db_.get()))) + ")" + memoryOnly);
+    // Its journal belongs to it: left in place, it would be replayed into the fresh database.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+      std::error_code ignored;
+      if (fs::exists(file.string() + suffix, ignored)) fs::rename(file.string() + suffix, aside.string() + suffix, ignored);
+    }
+    Log::Warning("Settings: '" + file.string() + "' is damaged (" + detail + "); moved it to '" + aside.string() +
+                 "' and started a fresh database");
+    if (!OpenFile(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, detail)) {
+      Log::Error("Settings: cannot open '" + file.string() + "': " + detail + memoryOnly);
       return false;
     }
+    verdict = QuickCheck(detail);
+  }
+  if (verdict != Check::Sound) {
+    Log::Error("Settings: '" + file.string() + "' is not usable (" + detail + ")" + memoryOnly);
+    return false;
   }
   if (sqlite3_db_readonly(db_.get(), "main") == 1) {
-    Log::Error("Settings: '" + file.string() + "' is read-only; changes are kept in memory only");
+    Log::Warning("Settings: '" + file.string() + "' is read-only; the stored values are read, but progress will not be saved");
     Load();  // keep what is stored readable
     return false;
   }

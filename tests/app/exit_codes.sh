@@ -24,6 +24,15 @@ out=$("$bin" --headless --quiet --data-dir "$work/d5" --script "$work/long.scena
 [ $code -eq 2 ] || fail "an unreachable wait exited $code"
 echo "$out" | grep -q "long.scenario:2: 'wait' argument 1 must be a number of seconds from 0 to 86400" || fail "wait bound message: $out"
 
+# A damaged settings database is moved aside, said in the log, and a fresh one keeps the run.
+mkdir -p "$work/d6" && head -c 5000 /dev/urandom > "$work/d6/settings.db"
+printf 'expect log "moved it to"\nsetting Coins 77\n' > "$work/damaged.scenario"
+out=$("$bin" --headless --quiet --data-dir "$work/d6" --script "$work/damaged.scenario" 2>&1); code=$?
+[ $code -eq 0 ] || fail "a damaged database: exit $code: $out"
+ls "$work/d6" | grep -q '^settings.db.damaged-' || fail "the damaged database was not moved aside"
+printf 'expect setting Coins 77\n' > "$work/again.scenario"
+"$bin" --headless --quiet --data-dir "$work/d6" --script "$work/again.scenario" >/dev/null 2>&1 || fail "the fresh database lost the run"
+
 "$bin" --headless --quiet --data-dir "$work/d4" --script "$work/missing.scenario" >/dev/null 2>&1; code=$?
 [ $code -eq 2 ] || fail "unreadable scenario exited $code"
 "$bin" --headless --frame-rate 0 >/dev/null 2>&1; code=$?

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -152,27 +153,91 @@ TEST_F(SettingsTest, KeysAndTextsAreStoredVerbatim) {
   EXPECT_FALSE(ErrorLogged());
 }
 
-TEST_F(SettingsTest, DamagedFileIsReportedAndLeftUntouched) {
-  fs::create_directories(folder_);
+// Random bytes, and a real database with a page overwritten: each is moved aside untouched
+// (with its journal), a warning names both files, and a fresh database keeps this run's values.
+TEST_F(SettingsTest, DamagedFileIsMovedAsideAndAFreshDatabaseKeepsTheRun) {
   const fs::path file = folder_ / "settings.db";
-  std::string garbage;
-  for (int i = 0; i < 300; ++i) garbage += "this is not a database ";
-  std::ofstream(file, std::ios::binary) << garbage;
+  auto randomBytes = [&] {
+    fs::create_directories(folder_);
+    std::string garbage;
+    for (int i = 0; i < 300; ++i) garbage += "this is not a database ";
+    std::ofstream(file, std::ios::binary) << garbage;
+  };
+  auto overwrittenPage = [&] {
+    {
+      Settings settings(folder_);
+      for (int i = 0; i < 2000; ++i) settings.SetString("k" + std::to_string(i), std::string(100, 'v'));
+      settings.Save();
+    }
+    std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(4096);
+    f << std::string(8192, '\xff');
+  };
+  for (auto damage : {std::function<void()>(randomBytes), std::function<void()>(overwrittenPage)}) {
+    fs::remove_all(folder_);
+    damage();
+    const std::string before = ReadFile(file);
+    capture_->Clear();
+    {
+      Settings settings(folder_);
+      EXPECT_TRUE(settings.IsPersistent());
+      EXPECT_FALSE(ErrorLogged());
+      settings.SetInt("Coins", 3);
+    }
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      if (entry.path().filename().string().starts_with("settings.db.damaged-")) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFile(aside[0]), before);
+    EXPECT_TRUE(capture_->Contains("'" + file.string() + "' is damaged"));
+    EXPECT_TRUE(capture_->Contains("moved it to '" + aside[0].string() + "' and started a fresh database"));
+    Settings reopened(folder_);
+    EXPECT_EQ(reopened.GetInt("Coins"), 3);
+    EXPECT_FALSE(reopened.HasKey("k1"));
+  }
+}
+
+// Runs `body` in a child process without root's rights (as root, file modes do not bind),
+// and expects it to exit 0.
+void AsUnprivileged(const std::function<int()>& body) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    _exit(body());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged check failed";
+}
+
+TEST_F(SettingsTest, ReadOnlyFolderIsReadAndSaysProgressWillNotBeSaved) {
   {
     Settings settings(folder_);
-    EXPECT_TRUE(ErrorLogged());
-    EXPECT_FALSE(settings.IsPersistent());
-    // Keeps working from memory.
-    settings.SetInt("Coins", 3);
-    settings.SetString("Name", "x");
-    settings.DeleteKey("Name");
-    EXPECT_EQ(settings.GetInt("Coins"), 3);
-    EXPECT_FALSE(settings.HasKey("Name"));
-    settings.Save();
-    settings.DeleteAll();
-    EXPECT_FALSE(settings.HasKey("Coins"));
-  }
-  EXPECT_EQ(ReadFile(file), garbage);
+    settings.SetInt("Coins", 1100);
+    settings.SetString("Name", "Li Lei");
+  }  // closed as the game leaves it: WAL mode, no shared-memory file left behind
+  for (const fs::path& p : {root_, root_ / "nested", folder_})
+    fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
+  fs::permissions(folder_ / "settings.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  AsUnprivileged([&] {
+    eng::Log log;
+    auto capture = std::make_shared<eng::CaptureSink>();
+    log.AddSink(capture);
+    Settings settings(folder_);
+    if (settings.GetInt("Coins") != 1100 || settings.GetString("Name") != "Li Lei") return 1;
+    if (!capture->Contains("is read-only; the stored values are read, but progress will not be saved")) return 2;
+    settings.SetInt("Coins", 1200);  // kept for this run
+    if (settings.GetInt("Coins") != 1200) return 3;
+    return 0;
+  });
+  fs::permissions(folder_, fs::perms::owner_all);
+  Settings settings(folder_);
+  EXPECT_EQ(settings.GetInt("Coins"), 1100);
 }
 
 TEST_F(SettingsTest, UnusableFolderFallsBackToMemory) {

@@ -20,9 +20,11 @@ class Settings {
  public:
   using Value = std::variant<int, std::string>;
 
-  // Opens or creates <folder>/settings.db (creating the folder). When the file cannot be
-  // opened or is not a database, logs an error and keeps working from memory only; the
-  // damaged file is left exactly as it was.
+  // Opens or creates <folder>/settings.db (creating the folder). A file that is not a
+  // database or fails its check is moved aside untouched to "settings.db.damaged-<UTC time>"
+  // (a warning names both files) and a fresh database is used. A folder or file that cannot
+  // be written is read, with a warning that progress will not be saved. When the database
+  // cannot be used at all, logs an error and keeps working from memory only.
   explicit Settings(const std::filesystem::path& folder);
   ~Settings();
   Settings(const Settings&) = delete;
@@ -58,7 +60,11 @@ class Settings {
   };
   using Statement = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 
+  enum class Check { Sound, Damaged, Unusable };
   bool Open();
+  bool OpenFile(const std::filesystem::path& file, int flags, std::string& detail);
+  void OpenReadOnly(const std::filesystem::path& file);
+  Check QuickCheck(std::string& detail);
   bool Exec(const char* sql);
   Statement Prepare(const char* sql);
   bool Load();
