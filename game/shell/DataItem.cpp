@@ -1,6 +1,7 @@
 #include "shell/DataItem.h"
 
 #include "engine/engine.h"
+#include "engine/saturate.h"
 #include "shell/EndUI.h"
 #include "shell/Pause_UI.h"
 #include "shell/UIManager.h"
@@ -36,7 +37,7 @@ const eng::OperationTable* DataItem::Operations() const {
 }
 
 void DataItem::AICountSet(int count) {
-  ai_count += count;
+  ai_count = eng::SaturatingAdd(ai_count, count, "AI count");
   if (ai_count == 1) isGameOver = true;
 }
 

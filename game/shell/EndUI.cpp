@@ -1,5 +1,6 @@
 #include "shell/EndUI.h"
 
+#include "engine/saturate.h"
 #include "shell/GameApp.h"
 #include "shell/LoadingUI.h"
 #include "shell/UIManager.h"
@@ -22,7 +23,7 @@ void EndUI::Evaluate() {
   const bool win = data.matchEnd == DataItem::MatchEnd::LastOneStanding;
   hint_text->text = win ? "大吉大利\n今晚吃鸡" : "菜！";
   GameApp& app = GameApp::Instance.Checked();
-  app.SetCoins(app.Coins() + (win ? 1000 : 100));
+  app.SetCoins(eng::SaturatingAdd(app.Coins(), win ? 1000 : 100, "Coins"));
   Tovik::ADParam::ADSDK::Instance->ShowNativeAd(Tovik::ADParam::NativeType::Result);
 }
 

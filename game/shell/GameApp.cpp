@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/saturate.h"
 #include "shell/MainUI.h"
 #include "shell/StartUI.h"
 #include "shell/UIManager.h"
@@ -44,10 +45,10 @@ void GameApp::SetPowers(int32_t value) {
   if (OnPowersChange.HasSubscribers()) OnPowersChange.Raise(value);
 }
 
-void GameApp::AddCoins(int num) { SetCoins(Coins() + num); }
-void GameApp::RemoveCoins(int num) { SetCoins(Coins() - num); }
+void GameApp::AddCoins(int num) { SetCoins(eng::SaturatingAdd(Coins(), num, "Coins")); }
+void GameApp::RemoveCoins(int num) { SetCoins(eng::SaturatingAdd(Coins(), -int64_t{num}, "Coins")); }
 void GameApp::ResetPowers() { SetPowers(kDailyPowers); }
-void GameApp::ConsumePowers() { SetPowers(Powers() - 1); }
+void GameApp::ConsumePowers() { SetPowers(eng::SaturatingAdd(Powers(), -1, "Powers")); }
 
 void GameApp::LoadData() {
   eng::Engine& e = GetEngine();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/saturate.h"
 #include "shell/GameApp.h"
 #include "shell/LoadingUI.h"
 #include "shell/PromptManager.h"
@@ -17,11 +18,11 @@ using Tovik::ADParam::NativeType;
 
 void AddPowers(int n) {
   GameApp& app = GameApp::Instance.Checked();
-  app.SetPowers(app.Powers() + n);
+  app.SetPowers(eng::SaturatingAdd(app.Powers(), n, "Powers"));
 }
 void AddCoins(int n) {
   GameApp& app = GameApp::Instance.Checked();
-  app.SetCoins(app.Coins() + n);
+  app.SetCoins(eng::SaturatingAdd(app.Coins(), n, "Coins"));
 }
 // The confirm action of every top-up prompt: a rewarded video whose reward is `grant`.
 void RewardThen(void (*grant)(int), int amount) {
@@ -94,7 +95,7 @@ void MainUI::GameStart() {
                              [] { RewardThen(AddPowers, 1); });
     return;
   }
-  app.SetPowers(app.Powers() - 1);
+  app.SetPowers(eng::SaturatingAdd(app.Powers(), -1, "Powers"));
   UIManager::Instance->ShowUI<LoadingUI>("LoadingUI", kMatchScene, 3,
                                           [self = eng::Ref<MainUI>(this)] { self->Hide(); });
 }

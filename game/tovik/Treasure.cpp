@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "engine/saturate.h"
 #include "shell/GameApp.h"
 #include "tovik/ADSDK.h"
 
@@ -38,7 +39,7 @@ void Treasure::OnTap() {
     eng::Log::Info("激励视频");
     Tovik::ADParam::ADSDK::Instance->Reward([] {
       GameApp& app = GameApp::Instance.Checked();
-      app.SetPowers(app.Powers() + 1);
+      app.SetPowers(eng::SaturatingAdd(app.Powers(), 1, "Powers"));
     });
     Object().SetActive(false);
     SetHanderWidth(0);

@@ -1,6 +1,8 @@
 // The match state, the pause screen and the result screen.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "shell/EndUI.h"
 #include "shell/MainUI.h"
 #include "shell/Pause_UI.h"
@@ -52,6 +54,23 @@ TEST_F(MatchTest, CountIsADeltaAndOnlyExactlyOneEndsTheMatch) {
   }
   RunFrames(2);
   EXPECT_FALSE(ResultShown());
+}
+
+TEST_F(MatchTest, CountStopsAtTheLimitsOfItsRangeWithAWarning) {
+  struct Case {
+    int from;
+    const char* delta;
+    int to;
+  };
+  for (Case c : {Case{INT_MAX - 1, "5", INT_MAX}, Case{INT_MIN + 1, "-5", INT_MIN}, Case{-3, "-2147483648", INT_MIN},
+                 Case{3, "2147483647", INT_MAX}}) {
+    SCOPED_TRACE(std::to_string(c.from) + " + " + c.delta);
+    Match().ai_count = c.from;
+    size_t mark = Mark();
+    Send("AICountSet", c.delta);
+    EXPECT_EQ(Match().ai_count, c.to);
+    EXPECT_TRUE(HasLog("AI count held at " + std::to_string(c.to), mark));
+  }
 }
 
 TEST_F(MatchTest, LastOneStandingWinsOnTheNextFrame) {

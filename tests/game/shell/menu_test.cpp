@@ -1,6 +1,8 @@
 // The title screen, the main menu and the loading screen.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "shell/LoadingUI.h"
 #include "shell/MainUI.h"
 #include "shell/PromptManager.h"
@@ -139,6 +141,22 @@ TEST_F(MenuTest, TopUpsGrantOnlyWhenTheVideoIsWatched) {
     EXPECT_EQ(Menu().coinText->text, std::to_string(c.coins));
     EXPECT_EQ(Menu().powerText->text, std::to_string(c.powers));
   }
+}
+
+TEST_F(MenuTest, ARewardOnABalanceNearTheLimitStopsThereAndNeverTurnsNegative) {
+  Stored().SetInt("Coins", INT_MAX - 50);
+  BootMenu(At(2026, 5, 1, 12, 0, 0));
+  OpenMainMenu();
+  host().SetPolicy(5, host::Policy{host::PolicyKind::Never});
+  ASSERT_TRUE(Tap("Background/CoinPanel/Add"));
+  ASSERT_TRUE(Tap("PromptWnd/ConfirmBtn"));
+  size_t mark = Mark();
+  host().Answer(kVideo, 1);
+  RunFrames(2);
+  EXPECT_EQ(App().Coins(), INT_MAX);
+  EXPECT_EQ(Stored().GetInt("Coins"), INT_MAX);
+  EXPECT_EQ(Menu().coinText->text, "2147483647");
+  EXPECT_TRUE(HasLog("Coins held at 2147483647: 2147483597 + 100 is out of range", mark));
 }
 
 TEST_F(MenuTest, ArmoryCostsNothing) {
