@@ -7,6 +7,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/published.h"
+
 namespace app {
 namespace {
 
@@ -21,7 +23,7 @@ std::optional<int64_t> ToInt(const std::string& s) { return ParseInteger(s); }
 std::optional<double> ToNumber(const std::string& s) { return ParseNumber(s, -kMaxCoordinate, kMaxCoordinate); }
 
 // How each command's arguments are checked before anything runs.
-enum class Arg { Int, Count, Number, Seconds, Text, Policy, Clock };
+enum class Arg { Int, Count, Number, Seconds, Text, Policy, Clock, Compare, Tolerance };
 
 struct Shape {
   Shape(std::vector<Arg> r = {}, std::vector<Arg> o = {}, bool repeat = false)
@@ -62,6 +64,9 @@ const std::map<std::string, Shape>& Shapes() {
       {"key down", {{Arg::Text}}},
       {"key up", {{Arg::Text}}},
       {"axis", {{Arg::Text, Arg::Number}}},
+      {"expect near", {{Arg::Text, Arg::Number, Arg::Number, Arg::Number, Arg::Tolerance}}},
+      {"expect value", {{Arg::Text, Arg::Text, Arg::Compare, Arg::Number}}},
+      {"until value", {{Arg::Text, Arg::Text, Arg::Compare, Arg::Number}, {Arg::Seconds}}},
   };
   return shapes;
 }
@@ -75,6 +80,8 @@ const char* ArgName(Arg a) {
     case Arg::Text: return "a text";
     case Arg::Policy: return "ok, fail, code=N, never or twice";
     case Arg::Clock: return "a date-time \"YYYY-MM-DD HH:MM:SS\"";
+    case Arg::Compare: return "one of = < > <= >=";
+    case Arg::Tolerance: return "a number from 0 to 1000000";
   }
   return "an argument";
 }
@@ -85,11 +92,30 @@ bool ArgOk(Arg a, const std::string& s) {
     case Arg::Count: return ParseInteger(s, 0, kMaxFrames).has_value();
     case Arg::Number: return ToNumber(s).has_value();
     case Arg::Seconds: return ParseNumber(s, 0, kMaxSeconds).has_value();
+    case Arg::Tolerance: return ParseNumber(s, 0, kMaxCoordinate).has_value();
     case Arg::Text: return true;
     case Arg::Policy: return host::Policy::Parse(s).has_value();
     case Arg::Clock: return eng::DateTime::ParseIso(s).has_value();
+    case Arg::Compare: return s == "=" || s == "<" || s == ">" || s == "<=" || s == ">=";
   }
   return false;
+}
+
+// "=" holds within this much: published values are floats.
+constexpr double kEqualTolerance = 1e-3;
+
+bool Compare(double value, const std::string& op, double number) {
+  if (op == "=") return std::abs(value - number) <= kEqualTolerance;
+  if (op == "<") return value < number;
+  if (op == ">") return value > number;
+  if (op == "<=") return value <= number;
+  return value >= number;
+}
+
+std::string Num(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
 }
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
@@ -254,6 +280,20 @@ std::optional<eng::Vec2> ScenarioRunner::Point(const std::vector<std::string>& a
   return rt->ScreenCenter();
 }
 
+std::optional<double> ScenarioRunner::Value(const std::string& path, const std::string& name, std::string& why) const {
+  eng::SceneObject* o = FindActive(path);
+  if (!o) {
+    why = "found no active object at " + path;
+    return std::nullopt;
+  }
+  eng::PublishedValues all = eng::CollectPublished(*o);
+  if (const eng::PublishedValue* v = all.Find(name)) return v->value;
+  std::string names;
+  for (const auto& v : all.Values()) names += (names.empty() ? "" : ", ") + v.name;
+  why = "the object at " + path + " publishes no value " + name + " (it publishes: " + (names.empty() ? "none" : names) + ")";
+  return std::nullopt;
+}
+
 int ScenarioRunner::Run(const Scenario& scenario) {
   file_ = scenario.file;
   for (const Command& c : scenario.commands) {
@@ -401,6 +441,36 @@ bool ScenarioRunner::Execute(const Command& c) {
     engine_.GetInput().SetKey(a[0], n == "key down");
   } else if (n == "axis") {
     engine_.GetInput().SetAxis(a[0], static_cast<float>(*ToNumber(a[1])));
+  } else if (n == "expect near") {
+    eng::SceneObject* o = FindActive(a[0]);
+    if (!o) return Fail(c, "expected an active object at " + a[0] + "; found none");
+    eng::Vec3 want(*ToNumber(a[1]), *ToNumber(a[2]), *ToNumber(a[3]));
+    eng::Vec3 at = o->GetTransform().Position();
+    float off = glm::length(at - want);
+    return check(off <= *ToNumber(a[4]), "expected " + a[0] + " within " + a[4] + " of (" + a[1] + ", " + a[2] + ", " +
+                                             a[3] + "); found (" + Num(at.x) + ", " + Num(at.y) + ", " + Num(at.z) +
+                                             "), " + Num(off) + " away");
+  } else if (n == "expect value") {
+    std::string why;
+    auto v = Value(a[0], a[1], why);
+    std::string wanted = "expected " + a[0] + " " + a[1] + " " + a[2] + " " + a[3];
+    if (!v) return Fail(c, wanted + "; " + why);
+    return check(Compare(*v, a[2], *ToNumber(a[3])), wanted + "; found " + Num(*v));
+  } else if (n == "until value") {
+    double limit = a.size() > 4 ? *ToNumber(a[4]) : 30.0;
+    double start = engine_.UnscaledTime();
+    Say("until " + a[0] + " " + a[1] + " " + a[2] + " " + a[3]);
+    std::string why;
+    for (;;) {
+      auto v = Value(a[0], a[1], why);
+      if (v && Compare(*v, a[2], *ToNumber(a[3]))) break;
+      if (v) why = "last found " + Num(*v);
+      if (engine_.UnscaledTime() - start >= limit - 1e-9)
+        return Fail(c, "expected " + a[0] + " " + a[1] + " " + a[2] + " " + a[3] + " within " +
+                           (a.size() > 4 ? a[4] : "30") + " s; " + why);
+      engine_.Step();
+    }
+    ++checks_;
   }
   return true;
 }

@@ -59,6 +59,8 @@ class ScenarioRunner {
   bool Fail(const Command& c, const std::string& what);
   void Say(const std::string& text);
   eng::SceneObject* FindActive(const std::string& path) const;
+  // A published value of the active object at the path; nullopt with the reason otherwise.
+  std::optional<double> Value(const std::string& path, const std::string& name, std::string& why) const;
   std::optional<eng::Vec2> Point(const std::vector<std::string>& args, size_t at, const Command& c);
 
   eng::Engine& engine_;

@@ -6,11 +6,12 @@
 #include <map>
 #include <string>
 
+#include "KitSeams.h"
 #include "engine/handle.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 
-class InputSimulation : public eng::Component {
+class InputSimulation : public eng::Component, public kit::ButtonSource {
  public:
   static eng::Ref<InputSimulation> Instance;
   // Kept for the whole run, so a poller needs no reference to the component; each new
@@ -28,6 +29,8 @@ class InputSimulation : public eng::Component {
   void SetButtonUp(const std::string& buttonName);
   // False, with an error logged, for a name nobody registered.
   static bool GetButtonState(const std::string& buttonName);
+  // The kit polls the flags through this.
+  bool ButtonPressed(const std::string& name) const override { return GetButtonState(name); }
 
   const eng::OperationTable* Operations() const override;
 

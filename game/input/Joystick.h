@@ -4,11 +4,12 @@
 // and the car read each frame; in keyboard mode it mirrors the engine's own axes.
 #include <cstdint>
 
+#include "KitSeams.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/ui.h"
 
-class Joystick : public eng::Component {
+class Joystick : public eng::Component, public kit::AxisSource {
  public:
   int32_t MovementRange = 100;
   float sensitivityX = 0.1f;
@@ -22,8 +23,8 @@ class Joystick : public eng::Component {
   eng::Vec3 m_Delta{0};
   eng::Vec3 m_NewPos{0};
 
-  float GetHorizontal() const { return m_HorizontalVirtualAxis; }
-  float GetVertical() const { return m_VerticalVirtualAxis; }
+  float GetHorizontal() const override { return m_HorizontalVirtualAxis; }
+  float GetVertical() const override { return m_VerticalVirtualAxis; }
   // `value` is a handle position in the base's space; the published values are the
   // sensitivities times its offset from the start, over the range.
   void UpdateVirtualAxes(eng::Vec3 value);

@@ -1,6 +1,7 @@
 #include "shell/DataItem.h"
 
 #include "engine/engine.h"
+#include "engine/published.h"
 #include "engine/saturate.h"
 #include "shell/EndUI.h"
 #include "shell/Pause_UI.h"
@@ -59,4 +60,10 @@ void DataItem::PlayerDied() {
   playerDead = true;
   if (matchEnd == MatchEnd::None) matchEnd = MatchEnd::PlayerDied;
   UIManager::Instance->ShowUI<EndUI>("EndUI", -1, 0, nullptr);
+}
+
+void DataItem::Publish(eng::PublishedValues& out) const {
+  out.Number("ai_count", ai_count);
+  out.Flag("isGameStart", isGameStart);
+  out.Flag("isGameOver", isGameOver);
 }

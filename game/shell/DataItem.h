@@ -29,6 +29,7 @@ class DataItem : public eng::Component {
   void OnStart() override;
   void OnUpdate() override;
   const eng::OperationTable* Operations() const override;
+  void Publish(eng::PublishedValues& out) const override;
 
   int32_t GetAICount() const { return ai_count; }
   void AICountSet(int count);

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "KitSeams.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/ui.h"
 
-class MoveCamera : public eng::Component {
+class MoveCamera : public eng::Component, public kit::AxisSource {
  public:
   float _sensitivityX = 1;
   float _sensitivityY = 1;
@@ -29,8 +30,8 @@ class MoveCamera : public eng::Component {
   eng::Vec2 touchPos{0};
   std::optional<eng::PointerEventData> pointerEventData;  // kept for the synthetic release
 
-  float GetHorizontal() const { return m_CameraX_VirtualAxis; }
-  float GetVertical() const { return m_CameraY_VirtualAxis; }
+  float GetHorizontal() const override { return m_CameraX_VirtualAxis; }
+  float GetVertical() const override { return m_CameraY_VirtualAxis; }
   void UpdateVirtualAxes(eng::Vec2 value);
   // Follows the pressing finger by its id; without that finger there is no movement.
   void HandleTouchDirection();

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "engine/published.h"
 #include "fixture.h"
 #include "scenario.h"
 
@@ -142,6 +143,65 @@ TEST_F(ScenarioRun, SettingsAndClock) {
       << out.str();
   EXPECT_EQ(engine().GetSettings().GetInt("Coins"), 120);
   EXPECT_EQ(engine().Clock().Now().ToIso(), "2026-12-23 08:05:09");
+}
+
+}  // namespace
+
+namespace {
+
+// A counter that publishes its frame count and a flag once it passes three.
+struct Counter : eng::Component {
+  int frames = 0;
+  void OnUpdate() override { ++frames; }
+  void Publish(eng::PublishedValues& out) const override {
+    out.Number("frames", frames);
+    out.Flag("past3", frames > 3);
+  }
+};
+
+TEST(ScenarioParse, PositionAndValueCommandsAreCheckedBeforeTheRun) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  for (auto c : {Case{"expect near P 1 2\n", "s:1: 'expect near' takes 5 argument(s), got 3"},
+                 Case{"expect near P 1 2 x 1\n", "s:1: 'expect near' argument 4 must be a number"},
+                 Case{"expect near P 1 2 3 -1\n", "s:1: 'expect near' argument 5 must be a number from 0 to 1000000"},
+                 Case{"expect value P v == 1\n", "s:1: 'expect value' argument 3 must be one of = < > <= >="},
+                 Case{"expect value P v < one\n", "s:1: 'expect value' argument 4 must be a number"},
+                 Case{"until value P v > 1 2 3\n", "s:1: 'until value' takes 4 to 5 argument(s), got 6"}}) {
+    std::string error;
+    EXPECT_FALSE(app::ParseScenario(c.text, "s", error)) << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+TEST_F(ScenarioRun, ValuesArePublishedComparedAndWaitedFor) {
+  auto& o = engine().CreateObject("Counter");
+  o.AddComponent<Counter>();
+  o.GetTransform().SetPosition({1, 2, 3});
+  EXPECT_EQ(Run("expect near Counter 1 2.1 3 0.2\n"
+                "until value Counter past3 = 1 1\n"
+                "expect value Counter frames = 4\n"
+                "expect value Counter frames >= 4\n"
+                "expect value Counter frames < 4.5\n"
+                "expect value Counter past3 > 0.5\n"),
+            0)
+      << out.str();
+  EXPECT_EQ(Run("expect near Counter 1 2.5 3 0.2\n"), 1);
+  EXPECT_NE(out.str().find("t.scenario:1: expected Counter within 0.2 of (1, 2.5, 3); found (1, 2, 3), 0.5 away"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(Run("frames 1\nexpect value Counter speed > 1\n"), 1);
+  EXPECT_NE(out.str().find("t.scenario:2: expected Counter speed > 1; the object at Counter publishes no value speed "
+                           "(it publishes: frames, past3)"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(Run("until value Counter frames < 0 0.5\n"), 1);
+  EXPECT_NE(out.str().find("t.scenario:1: expected Counter frames < 0 within 0.5 s; last found"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(Run("until value Nobody frames > 0 0.1\n"), 1);
+  EXPECT_NE(out.str().find("found no active object at Nobody"), std::string::npos) << out.str();
 }
 
 }  // namespace

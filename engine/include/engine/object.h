@@ -24,6 +24,7 @@ class Collider2D;
 struct Collision;
 struct Collision2D;
 struct PointerEventData;
+class PublishedValues;
 class Routine;
 struct RoutineId {
   uint64_t value = 0;
@@ -87,6 +88,9 @@ class Component : public Tracked {
 
   // Named operations of this class, for timed calls and host-to-scene messages.
   virtual const OperationTable* Operations() const { return nullptr; }
+
+  // Writes the component's published values (published.h) when someone asks for them.
+  virtual void Publish(PublishedValues& out) const {}
 
   // --- state ---
   SceneObject& Object() const { return *object_; }

@@ -1,0 +1,69 @@
+#pragma once
+// The third-person follow camera: the main camera of the match. It orbits its target by a
+// yaw and a pitch, at the distance, height and side offset of its current named state
+// ("Default", "Freefall", "Parachute", "Aiming", from a data asset), eases between states
+// when asked to change smoothly, and pulls in when the ground layers come between the
+// target and the camera (a sphere cast). It moves after all updates.
+//
+// The states asset ("KitCameraStates"):
+//   {"states": [{"name": "Default", "distance": 3.5, "height": 1.6, "right": 0.4,
+//                "fieldOfView": 60, "minPitch": -40, "maxPitch": 60, "smooth": 6}, ...]}
+// The first state is the default. A missing or malformed asset is a logged error naming
+// it, and the kit's own states.
+#include <string>
+#include <vector>
+
+#include "engine/camera.h"
+#include "engine/handle.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+
+namespace kit {
+
+struct KitCameraState {
+  std::string name;
+  float distance = 3.5f;
+  float height = 1.6f;
+  float right = 0.4f;
+  float fieldOfView = 60;
+  float minPitch = -40, maxPitch = 60;
+  float smooth = 6;  // how fast a smooth change eases in, per second
+};
+
+class KitCamera : public eng::Component {
+ public:
+  eng::Ref<eng::Transform> target;
+  std::string statesAsset = "KitCameraStates";
+  float lerpYaw = 0;    // degrees about world up
+  float lerpPitch = 10; // degrees, positive looks down
+  float pullInRadius = 0.2f;
+  eng::LayerMask cullingLayers = 0;  // 0: the kit's ground layers
+
+  static std::vector<KitCameraState> DefaultStates();
+
+  void SetTarget(eng::Transform* t) { target = t; }
+  // Unknown names are a warning and no change.
+  void ChangeState(const std::string& name, bool smooth = true);
+  void ResetState() { ChangeState(states_.empty() ? "Default" : states_.front().name, true); }
+  const std::string& CurrentStateName() const { return wanted_.name; }
+  const KitCameraState& Current() const { return current_; }
+  // Turns the orbit by per-frame deltas, in degrees; the pitch keeps the state's limits.
+  void RotateCamera(float x, float y);
+  // The distance the camera keeps this frame, after pulling in.
+  float CurrentDistance() const { return distance_; }
+  // Places the camera now, without easing (a cut).
+  void Snap();
+
+  void OnCreate() override;
+  void OnLateUpdate() override;
+  void Publish(eng::PublishedValues& out) const override;
+
+ private:
+  void Place(float dt, bool cut);
+  std::vector<KitCameraState> states_;
+  KitCameraState current_, wanted_;
+  bool smoothing_ = false;
+  float distance_ = 0;
+};
+
+}  // namespace kit

@@ -1,0 +1,51 @@
+#include "KitCharacter.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/published.h"
+
+namespace kit {
+
+void KitCharacter::TakeDamage(const KitDamage& damage) {
+  if (isDead || !std::isfinite(damage.damageValue) || damage.damageValue < 0) return;
+  currentHealth = std::max(0.0f, currentHealth - damage.damageValue);
+  onReceiveDamage.Raise(damage);
+  if (currentHealth <= 0 && !isDead) {
+    isDead = true;
+    OnDeath();
+    onDead.Raise();
+  }
+}
+
+void KitCharacter::ResetHealth() {
+  isDead = false;
+  currentHealth = maxHealth;
+}
+
+void KitCharacter::OnStart() {
+  // The zone object may be built after the character; it is looked up once, here.
+  if (eng::SceneObject* o = GetEngine().FindAnyByName(zoneObjectName))
+    for (const auto& c : o->Components())
+      if (dynamic_cast<DamageZone*>(c.get())) zone_ = c.get();
+}
+
+const DamageZone* KitCharacter::Zone() const { return dynamic_cast<const DamageZone*>(zone_.Get()); }
+
+void KitCharacter::ApplyZoneDamage() {
+  if (isDead) return;
+  const DamageZone* zone = Zone();
+  if (!zone || !zone->Hurts(GetTransform().Position())) return;
+  KitDamage d;
+  d.damageValue = poisonCircleDamage * damageScaledMultiplier;
+  d.hitReaction = false;
+  d.damageType = "Zone";
+  TakeDamage(d);
+}
+
+void KitCharacter::Publish(eng::PublishedValues& out) const {
+  out.Number("currentHealth", currentHealth);
+  out.Flag("isDead", isDead);
+}
+
+}  // namespace kit

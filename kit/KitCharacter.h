@@ -1,0 +1,49 @@
+#pragma once
+// Health and damage of a character, the player's or an AI's. Death is raised once; damage
+// after it is ignored. The zone rule: while the game's damage zone says a character's
+// position hurts, it loses poisonCircleDamage x damageScaledMultiplier each time the rule
+// is applied (the motor applies it as the last step of every physics step).
+#include <string>
+
+#include "KitBehaviour.h"
+#include "KitDamage.h"
+#include "KitSeams.h"
+#include "engine/event.h"
+#include "engine/handle.h"
+
+namespace kit {
+
+class KitCharacter : public KitBehaviour {
+ public:
+  float maxHealth = 100;
+  float currentHealth = 100;
+  float poisonCircleDamage = 0;
+  float damageScaledMultiplier = 1;
+  // The scene object whose DamageZone component this character obeys.
+  std::string zoneObjectName = "CircleManager";
+  bool isDead = false;
+
+  eng::Event<const KitDamage&> onReceiveDamage;
+  eng::Event<> onDead;
+
+  // Subtracts the damage (never below 0), raises onReceiveDamage, and onDead the first time
+  // health reaches 0. Ignored once dead, and for a negative or non-finite value.
+  virtual void TakeDamage(const KitDamage& damage);
+  // Health back to full and alive again (a new round in tests and tools).
+  void ResetHealth();
+
+  void OnStart() override;
+  void Publish(eng::PublishedValues& out) const override;
+
+ protected:
+  // The zone's verdict on this character's position; applies the zone's damage.
+  void ApplyZoneDamage();
+  // Called once, right after onDead is raised; the motor turns the body into a ragdoll.
+  virtual void OnDeath() {}
+  const DamageZone* Zone() const;
+
+ private:
+  eng::Ref<eng::Component> zone_;
+};
+
+}  // namespace kit
