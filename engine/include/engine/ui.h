@@ -14,6 +14,7 @@
 namespace eng {
 
 class Texture;
+struct Sprite;
 
 // A Transform with a rectangle: anchors and pivot in the parent's rectangle, a size delta.
 class RectTransform : public Transform {
@@ -70,6 +71,8 @@ class Graphic : public Component {
 class Image : public Graphic {
  public:
   std::string sprite;
+  // A picture made at run time (a screen capture); drawn in place of `sprite` when set.
+  std::shared_ptr<Sprite> picture;
   float fillAmount = 1;
   enum class Type { Simple, Sliced, Tiled, Filled } type = Type::Simple;
 };
@@ -77,6 +80,8 @@ class Image : public Graphic {
 class RawImage : public Graphic {
  public:
   std::shared_ptr<Texture> texture;
+  // The part of the texture shown, in 0..1 texture coordinates.
+  eng::Rect uvRect{0, 0, 1, 1};
 };
 
 class Text : public Graphic {
