@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   std::string script, dataDir, assets, hostKind = "stub", server = "public_server", company, qq;
   std::string switchHost, ipLookupHost, clock, culture = "zh-CN", logFile;
   double seconds = -1;
+  uint64_t seed = eng::Random::kDefaultSeed;
   int channel = 1, frameRate = 60, startScene = 0;
   cli.add_flag("--headless", headless, "run without a window");
   cli.add_option("--script", script, "scenario script to run");
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   cli.add_option("--log", logFile, "write every log line, host request and answer as JSON lines");
   cli.add_flag("--quiet", quiet, "print only failed checks");
   cli.add_flag("--test-panel", testPanel, "open the channel test panel");
+  cli.add_option("--seed", seed, "seed of the game's random numbers (the same seed replays the same run)");
   cli.add_option("--scene", startScene, "build index to start in instead of the start scene (QA)");
   try {
     cli.parse(argc, argv);
@@ -92,6 +94,7 @@ int main(int argc, char** argv) {
   if (!assets.empty()) config.assetFolders.push_back(assets);
   config.assetFolders.push_back(LC_SHIPPED_ASSETS);
   config.culture = culture == "invariant" ? "" : culture;
+  config.seed = seed;
   eng::Engine engine(config);
   auto capture = std::make_shared<eng::CaptureSink>();
   engine.GetLog().AddSink(capture);
@@ -104,6 +107,9 @@ int main(int argc, char** argv) {
     }
     engine.GetLog().AddSink(sink);
   }
+  engine.GetLog().Write(eng::LogLevel::Info,
+                        "random seed " + std::to_string(seed) +
+                            (seed == eng::Random::kDefaultSeed ? " (the default; --seed N for another)" : ""));
   if (clockValue) engine.Clock().Set(*clockValue);
 
   std::shared_ptr<host::StubHost> stub;

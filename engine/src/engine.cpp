@@ -6,9 +6,16 @@
 
 namespace eng {
 namespace {
-Engine* g_engine = nullptr;  // the live engine
+std::vector<Engine*> g_live;    // every engine alive, oldest first
+Engine* g_scoped = nullptr;     // the engine whose frame is running
 constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
+
+void Engine::LogError(const std::string& text) { log_->Write(LogLevel::Error, text); }
+void Engine::LogWarning(const std::string& text) { log_->Write(LogLevel::Warning, text); }
+
+Engine::Scope::Scope(Engine& engine) : previous_(g_scoped), log_(*engine.log_) { g_scoped = &engine; }
+Engine::Scope::~Scope() { g_scoped = previous_; }
 
 struct Engine::RoutineState {
   uint64_t id = 0;
@@ -40,9 +47,12 @@ struct Engine::TimedCall {
 
 // ---------------- construction ----------------
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)), previous_(g_engine) {
-  g_engine = this;
+Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+  // The game's process-wide instances start clean with every engine.
+  ResetStatics();
+  g_live.push_back(this);
   log_ = std::make_unique<Log>();
+  Scope scope(*this);
   log_->SetClock([this](uint64_t& frame, double& time) {
     frame = frame_;
     time = unscaledTime_;
@@ -56,6 +66,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), previous_(g_en
 }
 
 Engine::~Engine() {
+  std::optional<Scope> scope(std::in_place, *this);
   for (SceneObject* root : std::vector<SceneObject*>(roots_)) Destroy(*root);
   FlushDestroyed();
   routines_.clear();
@@ -67,20 +78,23 @@ Engine::~Engine() {
   http_.reset();
   settings_.reset();
   handles_.reset();
+  scope.reset();
   log_.reset();
-  if (g_engine == this) g_engine = previous_;
+  std::erase(g_live, this);
+  if (g_scoped == this) g_scoped = nullptr;
 }
 
 Engine& Engine::Instance() {
-  if (!g_engine) ThrowMissing("no engine is running");
-  return *g_engine;
+  Engine* e = Current();
+  if (!e) ThrowMissing("no engine is running");
+  return *e;
 }
-Engine* Engine::Current() { return g_engine; }
+Engine* Engine::Current() { return g_scoped ? g_scoped : g_live.empty() ? nullptr : g_live.back(); }
 
 bool Engine::SetCulture(std::string_view name) {
   const Culture* c = Culture::Find(name);
   if (!c) {
-    Log::Error("unknown culture: " + std::string(name));
+    LogError("unknown culture: " + std::string(name));
     return false;
   }
   culture_ = c;
@@ -99,10 +113,11 @@ bool Engine::Guard(const SceneObject* object, const char* what, const std::funct
     fn();
     return true;
   } catch (const std::exception& e) {
-    Log::Error(std::string(what) + " failed on " + (object ? "'" + object->Name() + "'" : "the engine") + ": " +
-               e.what());
+    log_->Write(LogLevel::Error, std::string(what) + " failed on " +
+                                     (object ? "'" + object->Name() + "'" : "the engine") + ": " + e.what());
   } catch (...) {
-    Log::Error(std::string(what) + " failed on " + (object ? "'" + object->Name() + "'" : "the engine"));
+    log_->Write(LogLevel::Error,
+                std::string(what) + " failed on " + (object ? "'" + object->Name() + "'" : "the engine"));
   }
   return false;
 }
@@ -114,9 +129,14 @@ float Engine::DeltaTime() const {
 }
 
 void Engine::SetTimeScale(float scale) {
-  if (!(scale >= 0) || !std::isfinite(scale)) {
-    Log::Warning("time scale must be a finite number of at least 0; set to 0");
+  if (std::isnan(scale) || scale < 0) {
+    log_->Write(LogLevel::Warning, "time scale must be a number from 0 to " + std::to_string(kMaxTimeScale) +
+                                       ", got " + std::to_string(scale) + "; set to 0");
     scale = 0;
+  } else if (scale > kMaxTimeScale) {
+    log_->Write(LogLevel::Warning, "time scale must be a number from 0 to " + std::to_string(kMaxTimeScale) +
+                                       ", got " + std::to_string(scale) + "; set to " + std::to_string(kMaxTimeScale));
+    scale = kMaxTimeScale;
   }
   timeScale_ = scale;
 }
@@ -141,6 +161,7 @@ void Engine::RunSeconds(double seconds) {
 // ---------------- the frame ----------------
 
 void Engine::Step() {
+  Scope scope(*this);
   ++frame_;
   unscaledDelta_ = config_.frameDuration;
   unscaledTime_ += unscaledDelta_;
@@ -153,7 +174,17 @@ void Engine::Step() {
   RunPendingStarts();
 
   accumulator_ += delta_;
+  int steps = 0;
   while (accumulator_ + kTimeEpsilon >= config_.fixedDeltaTime) {
+    if (steps == kMaxPhysicsStepsPerFrame) {
+      if (!droppingSteps_)
+        log_->Write(LogLevel::Warning, "physics fell behind: more than " + std::to_string(kMaxPhysicsStepsPerFrame) +
+                                           " steps due in one frame; the time left over is dropped");
+      droppingSteps_ = true;
+      accumulator_ = std::fmod(accumulator_, config_.fixedDeltaTime);
+      break;
+    }
+    ++steps;
     accumulator_ -= config_.fixedDeltaTime;
     inPhysicsStep_ = true;
     RunHooks(kHookPhysicsStep, physicsList_, &Component::OnPhysicsStep, "OnPhysicsStep");
@@ -162,6 +193,7 @@ void Engine::Step() {
       Guard(nullptr, "physics step", [&] { modules_[i]->PhysicsStep(FixedDeltaTime()); });
     inPhysicsStep_ = false;
   }
+  if (steps < kMaxPhysicsStepsPerFrame) droppingSteps_ = false;
 
   DeliverMessages();
   RunPendingStarts();
@@ -203,9 +235,9 @@ void Engine::RunHooks(uint32_t bit, const std::vector<Component*>& list, void (C
     try {
       (c->*hook)();
     } catch (const std::exception& e) {
-      Log::Error(std::string(what) + " failed on '" + c->Name() + "': " + e.what());
+      log_->Write(LogLevel::Error, std::string(what) + " failed on '" + c->Name() + "': " + e.what());
     } catch (...) {
-      Log::Error(std::string(what) + " failed on '" + c->Name() + "'");
+      log_->Write(LogLevel::Error, std::string(what) + " failed on '" + c->Name() + "'");
     }
   }
 }
@@ -372,7 +404,7 @@ void Engine::Destroy(SceneObject& o, float delay) {
 
 void Engine::Destroy(Component& c) {
   if (dynamic_cast<Transform*>(&c)) {
-    Log::Error("a Transform cannot be destroyed apart from its object '" + c.Name() + "'");
+    LogError("a Transform cannot be destroyed apart from its object '" + c.Name() + "'");
     return;
   }
   if (c.destroying_) return;
@@ -391,7 +423,7 @@ void Engine::DontDestroyOnLoad(SceneObject& o) {
 ObjectRef Engine::Instantiate(std::string_view path, Transform* parent) {
   const Template* t = resources_.FindTemplate(path);
   if (!t) {
-    Log::Error("template not found: " + std::string(path));
+    LogError("template not found: " + std::string(path));
     return {};
   }
   return Instantiate(*t, parent);
@@ -541,7 +573,7 @@ std::string Engine::ActiveSceneName() const {
 
 std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(int buildIndex) {
   if (!HasScene(buildIndex)) {
-    Log::Error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded: it is not registered");
+    LogError("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded: it is not registered");
     return nullptr;
   }
   auto load = std::make_shared<SceneLoad>();
@@ -554,15 +586,16 @@ std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(int buildIndex) {
 std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(std::string_view name) {
   int index = BuildIndexOf(name);
   if (index < 0) {
-    Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: it is not registered");
+    LogError("Scene '" + std::string(name) + "' couldn't be loaded: it is not registered");
     return nullptr;
   }
   return LoadSceneAsync(index);
 }
 
 bool Engine::LoadScene(int buildIndex) {
+  Scope scope(*this);
   if (!HasScene(buildIndex)) {
-    Log::Error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded: it is not registered");
+    LogError("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded: it is not registered");
     return false;
   }
   ActivateScene(buildIndex);
@@ -611,7 +644,7 @@ bool Engine::SendMessage(SceneObject& o, std::string_view op, const OpArg& arg) 
     found = true;
     Guard(&o, std::string(op).c_str(), [&] { (*fn)(*c, arg); });
   }
-  if (!found) Log::Error("SendMessage " + std::string(op) + " has no receiver on '" + o.Name() + "'");
+  if (!found) LogError("SendMessage " + std::string(op) + " has no receiver on '" + o.Name() + "'");
   return found;
 }
 
@@ -619,7 +652,7 @@ void Engine::DeliverMessages() {
   for (auto& m : inbox_.TakeDue(frame_)) {
     SceneObject* o = FindAnyByName(m.object);
     if (!o) {
-      Log::Warning("host message " + m.operation + " for '" + m.object + "': no such object");
+      LogWarning("host message " + m.operation + " for '" + m.object + "': no such object");
       continue;
     }
     SendMessage(*o, m.operation, m.arg);
@@ -633,7 +666,7 @@ RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
   if (!handle) return {};
   if (owner.destroying_ || !owner.Object().ActiveInHierarchy()) {
     handle.destroy();
-    Log::Error("Routine couldn't be started because the object '" + owner.Name() + "' is inactive");
+    LogError("Routine couldn't be started because the object '" + owner.Name() + "' is inactive");
     return {};
   }
   auto state = std::make_unique<RoutineState>();
@@ -657,9 +690,9 @@ bool Engine::ResumeRoutine(RoutineState& r) {
       try {
         std::rethrow_exception(promise.error);
       } catch (const std::exception& e) {
-        Log::Error("routine failed on '" + r.owner->Name() + "': " + e.what());
+        log_->Write(LogLevel::Error, "routine failed on '" + r.owner->Name() + "': " + e.what());
       } catch (...) {
-        Log::Error("routine failed on '" + r.owner->Name() + "'");
+        log_->Write(LogLevel::Error, "routine failed on '" + r.owner->Name() + "'");
       }
       promise.error = nullptr;
       r.finished = true;
@@ -734,10 +767,8 @@ void Engine::RunRoutines(bool endOfFrame) {
     RoutineState* r = routines_[i].get();
     if (r->finished || r->running) continue;
     bool due = false;
-    try {
-      due = WaitDue(*r, endOfFrame);  // a predicate may throw
-    } catch (const std::exception& e) {
-      Log::Error("routine wait failed on '" + r->owner->Name() + "': " + e.what());
+    // A wait condition (or an operation's IsDone) may throw anything.
+    if (!Guard(&r->owner->Object(), "routine wait", [&] { due = WaitDue(*r, endOfFrame); })) {
       r->finished = true;
       continue;
     }

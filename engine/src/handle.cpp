@@ -2,7 +2,6 @@
 
 namespace eng {
 namespace {
-HandleRegistry* g_registry = nullptr;  // the live engine's slot table
 // Generations are drawn from one process-wide sequence, so a handle kept from an earlier
 // engine (a static Instance, say) never resolves to an object of a later one.
 uint32_t g_generation = 0;
@@ -13,18 +12,22 @@ uint32_t NextGeneration() {
 }
 
 Tracked::~Tracked() {
-  if (auto* reg = HandleRegistry::Current(); reg && id_.generation != 0) reg->Release(*this);
+  if (auto* reg = HandleRegistry::Find(id_.owner); reg && id_.generation != 0) reg->Release(*this);
 }
 
-HandleRegistry::HandleRegistry() : previous_(g_registry) {
+std::vector<HandleRegistry*>& HandleRegistry::Tables() {
+  static std::vector<HandleRegistry*> tables(1, nullptr);  // serial 0 names no table
+  return tables;
+}
+
+HandleRegistry::HandleRegistry() {
   slots_.reserve(1024);
   slots_.emplace_back();  // slot 0 is never used, so a zeroed id never resolves
-  g_registry = this;
+  serial_ = static_cast<uint32_t>(Tables().size());
+  Tables().push_back(this);
 }
 
-HandleRegistry::~HandleRegistry() {
-  if (g_registry == this) g_registry = previous_;
-}
+HandleRegistry::~HandleRegistry() { Tables()[serial_] = nullptr; }
 
 void HandleRegistry::Register(Tracked& t) {
   uint32_t index;
@@ -37,7 +40,7 @@ void HandleRegistry::Register(Tracked& t) {
     slots_[index].generation = NextGeneration();
   }
   slots_[index].ptr = &t;
-  t.id_ = {index, slots_[index].generation};
+  t.id_ = {index, slots_[index].generation, serial_};
 }
 
 void HandleRegistry::Release(Tracked& t) {
@@ -49,8 +52,6 @@ void HandleRegistry::Release(Tracked& t) {
   free_.push_back(id.index);
   t.id_ = {};
 }
-
-HandleRegistry* HandleRegistry::Current() { return g_registry; }
 
 void ThrowMissing(const char* what) { throw MissingObjectError(std::string("missing object: ") + what); }
 

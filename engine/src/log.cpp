@@ -6,7 +6,9 @@
 
 namespace eng {
 namespace {
-Log* g_current = nullptr;  // the engine's log; Log objects nest like a stack
+std::vector<Log*> g_live;     // every log alive, oldest first
+Log* g_scoped = nullptr;      // the log of the engine whose frame is running
+Log* CurrentLog() { return g_scoped ? g_scoped : g_live.empty() ? nullptr : g_live.back(); }
 }
 
 const char* LogLevelName(LogLevel level) {
@@ -46,15 +48,19 @@ long CaptureSink::Find(std::string_view text, size_t from, bool logLinesOnly) co
   return -1;
 }
 
-Log::Log() : previous_(g_current) { g_current = this; }
+Log::Log() { g_live.push_back(this); }
 
 Log::~Log() {
-  if (g_current == this) g_current = previous_;
+  std::erase(g_live, this);
+  if (g_scoped == this) g_scoped = nullptr;
   // Start-up lines no sink ever saw: warnings and errors still reach the terminal.
   if (earlyDelivered_) return;
   TerminalSink terminal(LogLevel::Warning);
   for (const LogEntry& entry : early_) terminal.Write(entry);
 }
+
+Log::Scope::Scope(Log& log) : previous_(g_scoped) { g_scoped = &log; }
+Log::Scope::~Scope() { g_scoped = previous_; }
 
 void Log::AddSink(std::shared_ptr<LogSink> sink) {
   std::lock_guard lock(mutex_);
@@ -85,11 +91,11 @@ void Log::Write(LogLevel level, std::string_view text, std::string_view kind) {
   for (auto& sink : sinks_) sink->Write(entry);
 }
 
-Log* Log::Current() { return g_current; }
+Log* Log::Current() { return CurrentLog(); }
 
 static void WriteCurrent(LogLevel level, std::string_view text) {
-  if (g_current) {
-    g_current->Write(level, text);
+  if (Log* log = CurrentLog()) {
+    log->Write(level, text);
   } else {
     TerminalSink(LogLevel::Info).Write({level, std::string(text)});
   }

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 eng::Ref<HandlerSimulation> HandlerSimulation::Instance;
+static const eng::StaticReset kResetHandler("HandlerSimulation", [] { HandlerSimulation::Instance.Reset(); });
 
 void HandlerSimulation::SetDownState(const std::string& name) {
   eng::Log::Info(name);

@@ -4,6 +4,10 @@
 
 eng::Ref<InputSimulation> InputSimulation::Instance;
 std::map<std::string, bool> InputSimulation::buttonStates;
+static const eng::StaticReset kResetButtons("InputSimulation", [] {
+  InputSimulation::Instance.Reset();
+  InputSimulation::buttonStates.clear();
+});
 
 void InputSimulation::OnCreate() {
   Instance = this;

@@ -8,6 +8,7 @@
 #include "shell/UIManager.h"
 
 eng::Ref<DataItem> DataItem::Instance;
+static const eng::StaticReset kResetMatchData("DataItem", [] { DataItem::Instance.Reset(); });
 
 void DataItem::OnCreate() { Instance = this; }
 

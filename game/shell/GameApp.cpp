@@ -9,6 +9,7 @@
 #include "shell/UIManager.h"
 
 eng::Ref<GameApp> GameApp::Instance;
+static const eng::StaticReset kResetApp("GameApp", [] { GameApp::Instance.Reset(); });
 
 namespace {
 constexpr int kMatchScene = 2;

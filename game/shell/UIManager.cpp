@@ -6,6 +6,7 @@
 #include "shell/LoadingUI.h"
 
 eng::Ref<UIManager> UIManager::Instance;
+static const eng::StaticReset kResetScreens("UIManager", [] { UIManager::Instance.Reset(); });
 
 void UIManager::OnCreate() {
   eng::Engine& e = GetEngine();

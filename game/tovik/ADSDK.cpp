@@ -19,6 +19,8 @@ eng::DateTime ADSDK::Now() {
 
 int64_t ADSDK::ToUnixEpochDate(const eng::DateTime& time) { return eng::UnixSeconds(time); }
 
+const eng::StaticReset kResetAdverts("the advert service", [] { ADSDK::ResetStatics(); });
+
 void ADSDK::ResetStatics() {
   Instance.Reset();
   isMiniGame = true;

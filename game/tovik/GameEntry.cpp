@@ -5,14 +5,28 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/json.h"
-
+#include "engine/statics.h"
 #include "tovik/PlatformMessage.h"
+#include "tovik/SDKPlatform.h"
 #include "tovik/SceneComponent.h"
 #include "tovik/UIComponent.h"
 
 namespace Tovik {
 
 namespace {
+const eng::StaticReset kResetChannel("the channel framework", [] {
+  PlatformMessage::Reset();
+  SDKPlatform::mChannel = 0;
+  GameEntry::CommonSDK.Reset();
+  GameEntry::VIVOSDK.Reset();
+  GameEntry::HUAWEISDK.Reset();
+  GameEntry::OPPOSDK.Reset();
+  GameEntry::OhayooSDK.Reset();
+  GameEntry::XiaoMiSDK.Reset();
+  GameEntry::UI.Reset();
+  GameEntry::Scene.Reset();
+});
+
 // The component on the root's direct child of that name, or null.
 template <class T>
 T* ChildComponent(const eng::Transform& root, const char* name) {

@@ -1,7 +1,5 @@
 #include "tovik/Treasure.h"
 
-#include <random>
-
 #include "engine/saturate.h"
 #include "shell/GameApp.h"
 #include "tovik/ADSDK.h"
@@ -45,9 +43,7 @@ void Treasure::OnTap() {
     SetHanderWidth(0);
     return;
   }
-  std::random_device seed;
-  std::mt19937 rng(seed());
-  w += static_cast<float>(std::uniform_int_distribution<int>(40, 59)(rng));
+  w += static_cast<float>(GetEngine().GetRandom().Range(40, 60));
   SetHanderWidth(w);
 }
 

@@ -41,6 +41,7 @@ EngineTest::EngineTest() {
 EngineTest::~EngineTest() {
   host_.reset();
   engine_.reset();
+  eng::ResetStatics();
 }
 
 void EngineTest::Build() {

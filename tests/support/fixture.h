@@ -1,7 +1,8 @@
 #pragma once
-// The one fixture every test uses: a deterministic engine (fixed frame duration), a temporary
-// settings folder, the stub host as the current activity, the log capture, and taps on real
-// widgets by hierarchy path.
+// The one fixture every test uses: a deterministic engine (fixed frame duration, the default
+// seed), a temporary settings folder, the stub host as the current activity, the log capture,
+// and taps on real widgets by hierarchy path. The game's process-wide instances are reset
+// (eng::ResetStatics) by every engine it builds and again when the test ends.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -8,7 +8,10 @@
 //  2. First-active hooks (OnStart) pending since the last pass.
 //  3. 0..n physics steps of the fixed step, while the accumulator of scaled time holds one:
 //     each runs the physics-step hooks (OnPhysicsStep), then every module's step (the
-//     physics simulation, then its contact and trigger callbacks).
+//     physics simulation, then its contact and trigger callbacks). At most
+//     kMaxPhysicsStepsPerFrame steps run in one frame; scaled time left over beyond them is
+//     dropped from the accumulator (game time still advances by the whole scaled delta, the
+//     physics does not catch up), with one warning per run of such frames.
 //  4. Host-to-scene messages due in this frame are delivered, oldest first.
 //  5. First-active hooks pending again (components made active by steps 3 and 4).
 //  6. Per-frame hooks (OnUpdate).
@@ -42,8 +45,15 @@
 //   owner ends its routines without resuming them; disabling the component does not.
 // - Timed calls keep running while the owner is inactive; they end when it is destroyed or
 //   they are cancelled.
-// - Every hook, handler, routine step and timed call runs inside a catch: an error is logged
-//   at error level with the object's name, and the frame goes on with the next one.
+// - Every hook, handler, routine step, routine wait condition and timed call runs inside a
+//   catch of anything thrown: an error is logged at error level with the object's name, and
+//   the frame goes on with the next one.
+// - Handles (Ref) resolve in the engine that made their object, whatever other engines
+//   exist. While an engine runs a frame (and while it loads a scene, is built or torn down)
+//   it is Engine::Current() and static Log calls write to its log.
+// - The time scale lies in [0, kMaxTimeScale]; SetTimeScale clamps anything else with a
+//   warning (a value that is not a number counts as 0).
+// - Randomness: GetRandom() is the engine's one generator, seeded from EngineConfig::seed.
 // - Clocks: Time() is scaled game time since start, TimeSinceLevelLoad() since the active
 //   scene was loaded, UnscaledTime() real time; DeltaTime() inside a physics-step hook is the
 //   fixed step.
@@ -62,9 +72,11 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/routine.h"
 #include "engine/settings.h"
+#include "engine/statics.h"
 #include "engine/ui.h"
 
 namespace eng {
@@ -78,7 +90,11 @@ struct EngineConfig {
   int screenWidth = 1920;
   int screenHeight = 1080;
   std::string culture = "zh-CN";
+  uint64_t seed = Random::kDefaultSeed;  // the engine's random generator
 };
+
+inline constexpr float kMaxTimeScale = 100;
+inline constexpr int kMaxPhysicsStepsPerFrame = 100;
 
 // Systems beside the core (physics, rendering) that take part in the frame.
 class EngineModule {
@@ -116,7 +132,7 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The live engine (the newest one constructed).
+  // The engine whose frame is running, else the newest one alive.
   static Engine& Instance();
   static Engine* Current();
 
@@ -217,6 +233,8 @@ class Engine {
   EventSystem& GetEventSystem() { return *eventSystem_; }
   HttpClient& Http() { return *http_; }
   LocalClock& Clock() { return clock_; }
+  Random& GetRandom() { return random_; }
+  uint64_t Seed() const { return config_.seed; }
   const Culture& GetCulture() const { return *culture_; }
   bool SetCulture(std::string_view name);
   int ScreenWidth() const { return config_.screenWidth; }
@@ -256,7 +274,20 @@ class Engine {
   struct RoutineState;
   struct TimedCall;
   struct PendingLoad;
+  // Makes this engine current (Engine::Current, the static log) until it ends.
+  class Scope {
+   public:
+    explicit Scope(Engine& engine);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+   private:
+    Engine* previous_;
+    Log::Scope log_;
+  };
 
+  void LogError(const std::string& text);
+  void LogWarning(const std::string& text);
   SceneObject& NewObject(std::string name, Transform* parent, bool ui, int scene);
   void AttachComponent(SceneObject& object, std::unique_ptr<Component> c, uint32_t hooks);
   void CreateComponent(Component& c);
@@ -294,6 +325,7 @@ class Engine {
   Input input_;
   VirtualAxisRegistry virtualInput_;
   LocalClock clock_;
+  Random random_;
   const Culture* culture_ = nullptr;
   HostInbox inbox_;
   std::shared_ptr<HostActivity> activity_;
@@ -337,7 +369,7 @@ class Engine {
   float timeScale_ = 1;
   bool inPhysicsStep_ = false;
   bool quitRequested_ = false;
-  Engine* previous_ = nullptr;
+  bool droppingSteps_ = false;
 };
 
 }  // namespace eng

@@ -1,7 +1,10 @@
 #pragma once
-// Checked handles between scene objects. A handle names a slot and the slot's generation;
-// the slot is released when its object or component is removed at the end of a frame, so
-// a handle to something destroyed then tests false, and using it throws MissingObjectError.
+// Checked handles between scene objects. A handle names its owner (the slot table of the
+// engine that made the object), a slot and the slot's generation; the slot is released when
+// its object or component is removed at the end of a frame, so a handle to something
+// destroyed then tests false, and using it throws MissingObjectError. A handle resolves in
+// its own engine's table whatever other engines exist, and tests false once that engine is
+// gone.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -17,6 +20,7 @@ class MissingObjectError : public std::runtime_error {
 struct HandleId {
   uint32_t index = 0;
   uint32_t generation = 0;  // 0: never set
+  uint32_t owner = 0;       // the serial of the slot table it lives in
   bool operator==(const HandleId&) const = default;
 };
 
@@ -34,8 +38,9 @@ class Tracked {
   HandleId id_;
 };
 
-// Slot table of the live engine. Tracked things register when created and release
-// their slot when removed.
+// Slot table of one engine. Tracked things register when created and release their slot
+// when removed. Every table has a serial of its own, never reused in the process; handles
+// find their table by it. Tables belong to the main thread.
 class HandleRegistry {
  public:
   HandleRegistry();
@@ -47,7 +52,15 @@ class HandleRegistry {
     const Slot& s = slots_[id.index];
     return s.generation == id.generation ? s.ptr : nullptr;
   }
-  static HandleRegistry* Current();
+  // The live table with that serial, or null.
+  static HandleRegistry* Find(uint32_t serial) {
+    return serial < Tables().size() ? Tables()[serial] : nullptr;
+  }
+  static Tracked* Lookup(HandleId id) {
+    HandleRegistry* reg = Find(id.owner);
+    return reg ? reg->Resolve(id) : nullptr;
+  }
+  uint32_t Serial() const { return serial_; }
   size_t LiveCount() const { return slots_.size() - free_.size(); }
 
  private:
@@ -55,9 +68,11 @@ class HandleRegistry {
     Tracked* ptr = nullptr;
     uint32_t generation = 1;
   };
+  // Indexed by serial; a table's entry turns null when it is destroyed.
+  static std::vector<HandleRegistry*>& Tables();
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
-  HandleRegistry* previous_ = nullptr;
+  uint32_t serial_ = 0;
 };
 
 [[noreturn]] void ThrowMissing(const char* what);
@@ -72,10 +87,7 @@ class Ref {
   Ref(const Ref<U>& other) : id_(other.Id()) {}
 
   // Null when unset or the target is gone.
-  T* Get() const {
-    auto* reg = HandleRegistry::Current();
-    return reg ? static_cast<T*>(reg->Resolve(id_)) : nullptr;
-  }
+  T* Get() const { return static_cast<T*>(HandleRegistry::Lookup(id_)); }
   explicit operator bool() const { return Get() != nullptr; }
   T* operator->() const { return &Checked(); }
   T& operator*() const { return Checked(); }

@@ -1,9 +1,10 @@
 #pragma once
 // The engine log: three levels and any number of sinks (terminal, JSON-lines file,
-// in-memory capture). Log::Info/Warning/Error write to the engine's log; before an
-// engine exists they go to the terminal so nothing is ever lost. Lines written while the
-// log has no sink yet (the engine's own start-up) are kept and handed to each sink as it is
-// added, until a line is written with sinks present.
+// in-memory capture). Log::Info/Warning/Error write to the current log: the log of the
+// engine whose frame is running, else the newest log alive; before an engine exists they
+// go to the terminal so nothing is ever lost. Lines written while the log has no sink yet
+// (the engine's own start-up) are kept and handed to each sink as it is added, until a line
+// is written with sinks present.
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -78,8 +79,18 @@ class Log {
   // Frame and time stamped on every entry; the engine keeps them current.
   void SetClock(std::function<void(uint64_t&, double&)> clock) { clock_ = std::move(clock); }
 
-  // The engine's log (the newest Log alive), or null.
+  // The current log (see above), or null.
   static Log* Current();
+  // Makes `log` current until the returned scope ends (an engine does this for its frame).
+  class Scope {
+   public:
+    explicit Scope(Log& log);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+   private:
+    Log* previous_;
+  };
   static void Info(std::string_view text);
   static void Warning(std::string_view text);
   static void Error(std::string_view text);
@@ -92,7 +103,6 @@ class Log {
   bool earlyDelivered_ = false;
   std::function<void(uint64_t&, double&)> clock_;
   std::mutex mutex_;
-  Log* previous_ = nullptr;
 };
 
 }  // namespace eng

@@ -32,12 +32,7 @@ class ShellTest : public lc::test::EngineTest {
   // A hook that failed on a missing object is a fault in the code or content under test.
   void TearDown() override { EXPECT_TRUE(NoLog("missing object")); }
 
-  static void ResetStatics() {
-    ADSDK::ResetStatics();
-    Tovik::PlatformMessage::Reset();
-    Tovik::GameEntry::CommonSDK.Reset();
-    Tovik::GameEntry::OPPOSDK.Reset();
-  }
+  static void ResetStatics() { eng::ResetStatics(); }
 
   // Registers the game's scenes and templates (on a fresh engine after Restart too).
   void RegisterContent() { content::RegisterAll(engine(), {}); }

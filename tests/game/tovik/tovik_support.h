@@ -55,10 +55,7 @@ class TovikTest : public EngineTest {
  protected:
   TovikTest() { ResetFramework(); }
 
-  static void ResetFramework() {
-    Tovik::PlatformMessage::Reset();
-    Tovik::ADParam::ADSDK::ResetStatics();
-  }
+  static void ResetFramework() { eng::ResetStatics(); }
 
   // A fresh engine whose stub host reports `channel` and `server`, with the real scenes
   // registered and the start scene loaded (no frame run yet).
