@@ -25,8 +25,17 @@ void DataItem::OnUpdate() {
     isGameOver = false;
     ai_count = 1;
     if (matchEnd == MatchEnd::None) matchEnd = playerDead ? MatchEnd::PlayerDied : MatchEnd::LastOneStanding;
-    UIManager::Instance->ShowUI<EndUI>("EndUI", -1, 0, nullptr);
+    ShowResult();
   }
+}
+
+// The menu, the armory or a later match must not run at this match's speed.
+void DataItem::OnDestroy() { GetEngine().SetTimeScale(1); }
+
+void DataItem::ShowResult() {
+  if (resultShown_) return;
+  resultShown_ = true;
+  UIManager::Instance->ShowUI<EndUI>("EndUI", -1, 0, nullptr);
 }
 
 const eng::OperationTable* DataItem::Operations() const {
@@ -60,7 +69,7 @@ void DataItem::SpeedUpGame(float speed) { gameSpeed = speed; }
 void DataItem::PlayerDied() {
   playerDead = true;
   if (matchEnd == MatchEnd::None) matchEnd = MatchEnd::PlayerDied;
-  UIManager::Instance->ShowUI<EndUI>("EndUI", -1, 0, nullptr);
+  ShowResult();
 }
 
 void DataItem::Publish(eng::PublishedValues& out) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The state of one match: participants left, start and end flags, the landing sequence's
-// one-shot permissions and the game speed, applied to the global time scale every frame.
+// one-shot permissions and the game speed, applied to the global time scale every frame and
+// set back to 1 when the match scene goes, however it is left.
 #include <cstdint>
 
 #include "engine/object.h"
@@ -28,6 +29,7 @@ class DataItem : public eng::Component {
   void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;
+  void OnDestroy() override;
   const eng::OperationTable* Operations() const override;
   void Publish(eng::PublishedValues& out) const override;
 
@@ -39,4 +41,10 @@ class DataItem : public eng::Component {
   void SpeedUpGame(float speed);
   // The death notice: marks the player dead and opens the result screen (a loss).
   void PlayerDied();
+
+ private:
+  // Opens the result screen the first time only: a later death or count change, also while
+  // the player is already on the way back to the main menu, leaves it where it is.
+  void ShowResult();
+  bool resultShown_ = false;
 };

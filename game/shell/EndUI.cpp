@@ -28,5 +28,7 @@ void EndUI::Evaluate() {
 }
 
 void EndUI::ReturnMain() {
+  // A match paused or sped up before its end: the loading screen waits in game time.
+  if (DataItem::Instance) DataItem::Instance->ResumeGame();
   UIManager::Instance->ShowUI<LoadingUI>("LoadingUI", 1, 3, [] { GameApp::Instance->ReturnToMain(); });
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <vector>
 
 #include "shell/EndUI.h"
 #include "shell/MainUI.h"
@@ -116,6 +118,30 @@ TEST_F(MatchTest, DeathFirstStaysALossWhenTheCountComesDownLater) {
   EXPECT_EQ(Result()->hint_text->text, "菜！");
 }
 
+// Once the player pressed "back", a late death or count change must not bring the result
+// screen back over the loading screen, where its button would start a second return.
+TEST_F(MatchTest, ResultScreenOpensOnceAndStaysUnderTheLoadingScreen) {
+  Send("AICountSet", "-14");
+  RunFrames(2);
+  ASSERT_TRUE(ResultShown());
+  int shows = 0;
+  Result()->OnShow.Subscribe({this, "count"}, [&] { ++shows; });
+  ASSERT_TRUE(Tap("EndUI/ReturnMain"));
+  RunFrames(5);
+  ASSERT_EQ(engine().ActiveSceneIndex(), 2) << "still before the menu activates";
+  Send("PlayerDied");
+  Send("AICountSet", "1");
+  Send("AICountSet", "-1");
+  RunFrames(2);
+  EXPECT_EQ(shows, 0);
+  eng::Vec2 button = static_cast<eng::RectTransform&>(Find("EndUI/ReturnMain")->GetTransform()).ScreenCenter();
+  eng::SceneObject* top = engine().GetEventSystem().Raycast(button);
+  ASSERT_NE(top, nullptr);
+  EXPECT_TRUE(top->GetTransform().IsChildOf(&Find("LoadingUI")->GetTransform())) << top->Name();
+  EXPECT_EQ(App().Coins(), 1000);
+  Result()->OnShow.Unsubscribe({this, "count"});
+}
+
 TEST_F(MatchTest, SecondMatchOfTheRunGetsAFreshEvaluation) {
   Send("AICountSet", "-14");
   RunFrames(2);
@@ -166,6 +192,46 @@ TEST_F(MatchTest, FirstPauseAsksForItsAdvertHalfAGameSecondAfterResuming) {
   Send("SpeedUpGame", "2.5");
   RunFrames(1);
   EXPECT_FLOAT_EQ(engine().TimeScale(), 2.5f);
+}
+
+// However the match scene is left, the next scene runs at normal speed.
+TEST_F(MatchTest, LeavingTheMatchRestoresTheTimeScale) {
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  std::vector<Case> cases{
+      {"sped up, then back from the result screen",
+       [&] {
+         Send("SpeedUpGame", "2");
+         Send("AICountSet", "-14");
+         RunFrames(2);
+         PressButton("EndUI/ReturnMain");
+       }},
+      {"paused, then the result screen over the pause screen",
+       [&] {
+         Send("PauseGame");
+         Send("PlayerDied");
+         RunFrames(2);
+         PressButton("EndUI/ReturnMain");
+       }},
+      {"sped up, then another scene loaded directly", [&] {
+         Send("SpeedUpGame", "3");
+         RunFrames(1);
+         engine().LoadScene(3);
+       }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (engine().ActiveSceneIndex() != 2) {
+      ASSERT_TRUE(RunUntil([&] { return engine().ActiveSceneIndex() == 1; }, 600));
+      RunSeconds(3.5);
+      StartMatch();
+    }
+    c.leave();
+    ASSERT_TRUE(RunUntil([&] { return engine().ActiveSceneIndex() != 2; }, 600));
+    RunFrames(1);  // the match state goes at the end of the frame that changed scenes
+    EXPECT_FLOAT_EQ(engine().TimeScale(), 1);
+  }
 }
 
 TEST_F(MatchTest, LeavingThroughPauseRestoresTheTimeScaleBeforeTheMenuLoads) {
