@@ -91,8 +91,10 @@ void WeaponUI::OnCreate() {
       eng::Toggle* toggle = child->Object().GetComponent<eng::Toggle>();
       if (!toggle) continue;
       eng::Ref<Weapon_Card> item(child->Object().GetComponent<Weapon_Card>());
-      toggle->onValueChanged.AddListener(whenOn([item](WeaponUI& ui) {
+      eng::Ref<eng::Toggle> itemToggle(toggle);
+      toggle->onValueChanged.AddListener(whenOn([item, itemToggle](WeaponUI& ui) {
         if (RotateObjectDisplay* turntable = ui.Turntable()) turntable->ShowBujian(item->weapon_id);
+        if (item && itemToggle) ui.ChooseItem(*itemToggle.Get(), *item.Get());
       }));
       toggles_equippments.emplace_back(toggle);
     }
@@ -137,8 +139,30 @@ void WeaponUI::SelectCard(eng::Ref<Weapon_Card> card) {
   currentWeapon = *found;
   for (int i = 0; i < kEquipTabs; ++i)
     if (toggles_equipItem[i]) toggles_equipItem[i]->Object().SetActive(i < static_cast<int>(currentWeapon.equippments.size()));
-  toggles_equipItem[0]->onValueChanged.Invoke(true);
+  ShowSelectionState();
+  if (toggles_equipItem[0]) toggles_equipItem[0]->onValueChanged.Invoke(true);
   UpdateText();
+}
+
+void WeaponUI::ShowSelectionState() {
+  for (int i = 0; i < kEquipTabs; ++i)
+    if (toggles_equipItem[i]) toggles_equipItem[i]->SetIsOnWithoutNotify(i == 0);
+  const std::set<int32_t>& chosen = chosenItems_[currentWeapon.weapon_id];
+  for (const eng::Ref<eng::Toggle>& toggle : toggles_equippments) {
+    if (!toggle) continue;
+    const Weapon_Card* item = toggle->GetComponent<Weapon_Card>();
+    toggle->SetIsOnWithoutNotify(item && chosen.contains(item->weapon_id));
+  }
+}
+
+// One item of a toggle group at a time: the model shows the newest of its group.
+void WeaponUI::ChooseItem(eng::Toggle& toggle, const Weapon_Card& item) {
+  std::set<int32_t>& chosen = chosenItems_[currentWeapon.weapon_id];
+  if (toggle.group)
+    for (eng::Toggle* other : toggle.group->Toggles())
+      if (const Weapon_Card* card = other->GetComponent<Weapon_Card>(); card && other != &toggle)
+        chosen.erase(card->weapon_id);
+  chosen.insert(item.weapon_id);
 }
 
 void WeaponUI::weaponItemUpdate(int index) {

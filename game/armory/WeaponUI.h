@@ -2,7 +2,9 @@
 // The armory screen: weapon cards under seven category tabs, the selected weapon on the
 // turntable with its name, ammunition and description, up to three attachment tabs whose
 // items go onto the model, and the way back to the main menu.
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "armory/RotateObjectDisplay.h"
@@ -50,5 +52,10 @@ class WeaponUI : public UIBase {
 
  private:
   void SelectCard(eng::Ref<Weapon_Card> card);
+  void ChooseItem(eng::Toggle& toggle, const Weapon_Card& item);
+  // The toggles show the selected weapon: attachment tab 1 open, its own items chosen.
+  void ShowSelectionState();
   eng::Ref<RotateObjectDisplay> rotateObjectDisplay_;
+  // Per weapon id, the attachment items put on its model; each model keeps its own.
+  std::map<int32_t, std::set<int32_t>> chosenItems_;
 };

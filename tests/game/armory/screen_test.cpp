@@ -172,6 +172,37 @@ TEST_F(ArmoryScreenTest, AttachmentsGoOntoTheDisplayedModel) {
   EXPECT_FALSE(Model(1001).Find("04Grip1/Grip")->Object().ActiveSelf());
 }
 
+// Choosing a weapon shows the armory's state in its toggles: attachment tab 1 open and
+// chosen, and the new weapon's own attachments chosen, so one tap does what it shows.
+TEST_F(ArmoryScreenTest, ChoosingAWeaponShowsItsOwnStateInTheToggles) {
+  OpenShipped();
+  auto on = [&](const std::string& path) { return Find(path)->GetComponent<eng::Toggle>()->IsOn(); };
+  Pick(3, 3001);
+  ASSERT_TRUE(Tap("Panel1/sight_2x"));
+  ASSERT_TRUE(Tap("EquipTabs/Equip2"));
+  ASSERT_TRUE(on("EquipTabs/Equip2"));
+
+  Pick(1, 1001);
+  EXPECT_TRUE(Active("EquipPanels/Panel1"));
+  EXPECT_TRUE(on("EquipTabs/Equip1"));
+  EXPECT_FALSE(on("EquipTabs/Equip2"));
+  EXPECT_FALSE(on("Panel1/sight_2x")) << "the sight went onto the other weapon";
+  ASSERT_TRUE(Tap("Panel1/sight_2x"));
+  EXPECT_TRUE(Model(1001).Find("01miaozhun")->GetChild(0)->Object().ActiveSelf());
+  EXPECT_TRUE(on("Panel1/sight_2x"));
+  ASSERT_TRUE(Tap("EquipTabs/Equip2"));
+  EXPECT_TRUE(Active("EquipPanels/Panel2"));
+  EXPECT_FALSE(Active("EquipPanels/Panel1"));
+
+  // Back on the first weapon: its model kept its sight, and its toggle shows it.
+  ASSERT_TRUE(Tap("EquipTabs/Equip3"));
+  Pick(3, 3001);
+  EXPECT_TRUE(on("EquipTabs/Equip1"));
+  EXPECT_FALSE(on("EquipTabs/Equip3"));
+  EXPECT_TRUE(on("Panel1/sight_2x"));
+  EXPECT_TRUE(Model(3001).Find("01miaozhun")->GetChild(0)->Object().ActiveSelf());
+}
+
 TEST_F(ArmoryScreenTest, UnknownAttachmentIdOrNoModelChangesNothing) {
   OpenShipped();
   RotateObjectDisplay& t = *Screen().Turntable();
