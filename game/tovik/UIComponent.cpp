@@ -56,6 +56,7 @@ void UIComponent::OnShow() {
   // 4. developer mode: no channel services, no channel pages
   if (PM::IsDevServer()) {
     pag_Protocol->SetActive(false);
+    chainStarted_ = true;
     Invoke("gameIn", delay);
     return;
   }
@@ -135,6 +136,8 @@ void UIComponent::OnClickBtnOK() {
 }
 
 void UIComponent::RequestADInit() {
+  if (chainStarted_) return;
+  chainStarted_ = true;
   eng::Ref<UIComponent> self(this);
   auto callback = [self](int code) {
     if (auto* ui = self.Get()) ui->PlatformADinitCallBack(code);
@@ -204,6 +207,10 @@ void UIComponent::PlatformHWloginCallBack(int code) {
   Invoke("gameIn", delay);
 }
 
-void UIComponent::gameIn() { GameEntry::Scene->LoadSceneAsync(1); }
+void UIComponent::gameIn() {
+  if (gameEntered_) return;
+  gameEntered_ = true;
+  GameEntry::Scene->LoadSceneAsync(1);
+}
 
 }  // namespace Tovik

@@ -46,6 +46,9 @@ class UIComponent : public eng::Component {
   eng::Ref<eng::Transform> adviseNUM;
   // An advert-service or game-centre answer failed: the chain's later advert steps are skipped.
   bool chainFailed_ = false;
+  // The chain runs once per start, however many ways ask for it; so does entering the game.
+  bool chainStarted_ = false;
+  bool gameEntered_ = false;
 
   void initoffcial();
   // The channel's advert-service request, or straight on to the game where there is none.

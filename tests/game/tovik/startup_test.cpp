@@ -188,16 +188,30 @@ TEST_F(TovikTest, AgeBadgeFollowsTheRating) {
   }
 }
 
-TEST_F(TovikTest, OkButtonRequestsTheAdvertServiceOnOhayoo) {
-  Boot(4);
-  host().SetPolicy(1, host::Policy{host::PolicyKind::Never, 0});
-  RunFrames(1);
-  ASSERT_THAT(host().RequestIds(), ElementsAreArray({401}));
-  Tovik::GameEntry::UI->pag_Protocol->SetActive(true);
-  Tovik::GameEntry::UI->pag_btn->SetActive(true);
-  ASSERT_TRUE(Tap("pag_btn/btn_ok"));
-  EXPECT_THAT(host().RequestIds(), ElementsAreArray({401, 401}));
-  EXPECT_FALSE(Active("GameEntry/Canvas/pag_Protocol"));
+// The protocol page's OK after the chain already started (or developer mode already went
+// for the game) hides the page and starts nothing again: every request goes out once and
+// the main menu loads once.
+TEST_F(TovikTest, OkButtonAfterTheChainStartedStartsNothingAgain) {
+  struct Case {
+    int channel;
+    const char* server;
+    std::vector<int> ids;
+  };
+  for (const Case& c : {Case{4, "public_server", {401, 402}}, Case{1, "public_server", {101, 104, 103, 106, 102}},
+                        Case{1, "dev_server", {104, 103}}}) {
+    SCOPED_TRACE(std::to_string(c.channel) + " " + c.server);
+    Boot(c.channel, c.server);
+    RunFrames(1);
+    Tovik::GameEntry::UI->pag_Protocol->SetActive(true);
+    Tovik::GameEntry::UI->pag_btn->SetActive(true);
+    ASSERT_TRUE(Tap("pag_btn/btn_ok"));
+    EXPECT_FALSE(Active("GameEntry/Canvas/pag_Protocol"));
+    ASSERT_NE(RunToMenu(), 0u);
+    const double loadedAt = engine().Time() - engine().TimeSinceLevelLoad();
+    RunSeconds(4);
+    EXPECT_THAT(host().RequestIds(), ElementsAreArray(c.ids));
+    EXPECT_DOUBLE_EQ(engine().Time() - engine().TimeSinceLevelLoad(), loadedAt) << "the menu loaded again";
+  }
 }
 
 TEST_F(TovikTest, CloseAndDeclineButtons) {
