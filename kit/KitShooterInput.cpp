@@ -1,6 +1,9 @@
 #include "KitShooterInput.h"
 
 #include "KitCamera.h"
+#include "KitMotor.h"
+#include "KitWeapon.h"
+#include "engine/camera.h"
 #include "engine/engine.h"
 
 namespace kit {
@@ -18,6 +21,19 @@ bool KitShooterInput::CanUseWeapon() const {
 void KitShooterInput::Shoot() {
   if (!CanUseWeapon()) return;
   ++shotsFired;
+  KitWeapon* weapon = itemManager->GetComponent<KitWeapon>();
+  KitMotor* motor = cc.Get();
+  if (!weapon || !motor || motor->isDead) return;
+  // From the screen centre through the camera; without a camera, straight ahead.
+  eng::Ray ray{GetTransform().Position() + eng::Vec3(0, 1.4f, 0), GetTransform().Forward()};
+  if (eng::Camera* cam = eng::Camera::Main(GetEngine()))
+    ray = cam->ScreenPointToRay({cam->PixelWidth() * 0.5f, cam->PixelHeight() * 0.5f, 0});
+  weapon->Fire(*motor, ray.origin, ray.direction, aiming_ ? 0 : weapon->Data().spread);
+}
+
+void KitShooterInput::Reload() {
+  if (auto* items = itemManager.Get())
+    if (auto* weapon = items->GetComponent<KitWeapon>()) weapon->Reload();
 }
 
 void KitShooterInput::ShooterInput() {

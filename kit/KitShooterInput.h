@@ -17,7 +17,8 @@ class KitShooterInput : public KitInput {
 
   // Fires the current weapon once, now; nothing without an enabled manager holding a weapon.
   virtual void Shoot();
-  virtual void Reload() {}
+  // Reloads the current weapon.
+  virtual void Reload();
 
   void OnCreate() override;
 

@@ -7,6 +7,7 @@
 #include "shell/DataItem.h"
 
 eng::Ref<CircleManager> CircleManager::Instance;
+static const eng::StaticReset kResetCircleManager("CircleManager", [] { CircleManager::Instance.Reset(); });
 
 namespace {
 constexpr float kDefaultTime = 10;

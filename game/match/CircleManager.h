@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "KitAIMotor.h"
+#include "KitSeams.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -15,7 +17,7 @@
 #include "match/CircleClip.h"
 #include "match/CircleData.h"
 
-class CircleManager : public eng::Component {
+class CircleManager : public eng::Component, public kit::DamageZone, public kit::ZoneGuide {
  public:
   static eng::Ref<CircleManager> Instance;
   static constexpr const char* kObjectName = "CircleManager";
@@ -58,7 +60,10 @@ class CircleManager : public eng::Component {
   void SetPlayer(eng::Transform* player) { m_player = player; }
   // The damage rule: once the match has started, anything horizontally farther than the
   // zone's radius from its centre is outside. Exactly on the edge is inside.
-  bool Hurts(eng::Vec3 worldPos) const;
+  bool Hurts(eng::Vec3 worldPos) const override;
+  // Where AI caught outside head for: the target circle, which lies inside the zone.
+  eng::Vec2 SafeCentre() const override { return m_circleData.smallPos; }
+  float SafeRadius() const override { return m_circleData.smallR; }
   // The countdown line for a number of seconds left.
   static std::string CountdownText(double secondsLeft);
 

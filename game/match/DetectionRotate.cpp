@@ -1,9 +1,11 @@
 #include "match/DetectionRotate.h"
 
 #include "engine/camera.h"
+#include "engine/statics.h"
 #include "shell/DataItem.h"
 
 eng::ObjectRef DetectionRotate::player;
+static const eng::StaticReset kResetDetectionRotate("DetectionRotate", [] { DetectionRotate::ResetStatics(); });
 
 void DetectionRotate::OnUpdate() {
   if (DataItem::Instance->isGameStart && !player) {

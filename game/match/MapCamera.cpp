@@ -1,6 +1,9 @@
 #include "match/MapCamera.h"
 
+#include "engine/statics.h"
+
 eng::Ref<eng::Transform> MapCamera::targetObject;
+static const eng::StaticReset kResetMapCamera("MapCamera", [] { MapCamera::ResetStatics(); });
 
 void MapCamera::OnUpdate() {
   eng::Transform* target = targetObject.Get();

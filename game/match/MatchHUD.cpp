@@ -1,0 +1,56 @@
+#include "match/MatchHUD.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "KitMotor.h"
+#include "shell/DataItem.h"
+
+namespace {
+std::string Whole(float v) { return std::to_string(std::lround(v)); }
+}  // namespace
+
+void MatchHUD::UpdateExtra(kit::KitMotor& motor) {
+  UpdateText();
+  UpdateHeightCursor(motor);
+}
+
+void MatchHUD::UpdateText() {
+  DataItem& data = DataItem::Instance.Checked();
+  if (data.isGameStart) {
+    still_obejct->SetActive(true);
+    kill_obejct->SetActive(true);
+    if (auto* t = stillCount_text.Get()) {
+      stillCount = static_cast<float>(data.ai_count);
+      t->text = Whole(stillCount);
+    }
+    // From the count itself, so it is right also without the remaining-count text.
+    if (auto* t = killedCount_text.Get()) {
+      killedCount = static_cast<float>(kParticipants - data.ai_count);
+      t->text = Whole(killedCount);
+    }
+  }
+  if (data.isGameOver) {
+    still_obejct->SetActive(false);
+    kill_obejct->SetActive(false);
+  }
+}
+
+float MatchHUD::CursorY(float h) { return h >= 0 ? std::min(h / 200, 1.0f) * 240 - 101 : -101; }
+
+void MatchHUD::UpdateHeightCursor(kit::KitMotor& motor) {
+  if (motor.isFreefall || motor.isParachute) {
+    height_object->SetActive(true);
+    eng::Transform& cursor = height_cursor->GetTransform();
+    eng::Vec3 p = cursor.LocalPosition();
+    cursor.SetLocalPosition({p.x, CursorY(motor.groundDistance), p.z});
+  } else {
+    height_object->SetActive(false);
+  }
+}
+
+void MatchHUD::OnDead() {
+  kit::KitHUD::OnDead();
+  DataItem::Instance->PlayerDied();
+}

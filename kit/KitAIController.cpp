@@ -1,0 +1,163 @@
+#include "KitAIController.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/published.h"
+
+namespace kit {
+
+namespace {
+eng::Vec3 Flat(eng::Vec3 v) { return {v.x, 0, v.z}; }
+}  // namespace
+
+void KitAIController::OnCreate() {
+  motor_ = GetComponent<KitAIMotor>();
+  weapon_ = GetComponent<KitWeapon>();
+  if (auto* m = motor_.Get()) {
+    eng::Ref<KitAIController> self(this);
+    m->onDead.Subscribe({this, "OnDied"}, [self] {
+      if (auto* c = self.Get()) c->OnDied();
+    });
+  }
+}
+
+void KitAIController::OnStart() {
+  // Spread the thinking of many characters over the frames.
+  nextThink_ = GetEngine().Time() + GetEngine().GetRandom().Range(0.0f, thinkInterval);
+}
+
+eng::Vec3 KitAIController::Eye() const { return GetTransform().Position() + eng::Vec3(0, eyeHeight, 0); }
+
+bool KitAIController::CanSee(const KitCharacter& other) const {
+  eng::Vec3 to = other.GetTransform().Position() + eng::Vec3(0, chestHeight, 0);
+  eng::Vec3 d = to - Eye();
+  float dist = glm::length(d);
+  if (dist < 0.01f) return true;
+  eng::RaycastHit hit;
+  if (!CastFromShooter(GetEngine(), Object(), Eye(), d, dist + 0.5f, hit)) return true;
+  return CharacterOf(hit) == &other;
+}
+
+KitCharacter* KitAIController::FindTarget() const {
+  const KitAIMotor& self = motor_.Checked();
+  KitCharacter* best = nullptr;
+  float bestDistance = detectRange;
+  eng::Vec3 at = GetTransform().Position();
+  for (KitCharacter* c : GetEngine().FindObjectsOfType<KitCharacter>()) {
+    if (c == &self || c->isDead || FactionOf(*c) == self.faction) continue;
+    float d = glm::length(c->GetTransform().Position() - at);
+    if (d > bestDistance || !CanSee(*c)) continue;
+    best = c;
+    bestDistance = d;
+  }
+  return best;
+}
+
+void KitAIController::OnUpdate() {
+  KitAIMotor& motor = motor_.Checked();
+  if (state == State::Dead || motor.isDead) return;
+  if (GetEngine().Time() >= nextThink_) {
+    nextThink_ = GetEngine().Time() + thinkInterval;
+    Think();
+  }
+  KitCharacter* t = target.Get();
+  if (t && t->isDead) t = nullptr;
+  if (!t) {
+    state = State::Roam;
+    Roam();
+    return;
+  }
+  float distance = glm::length(Flat(t->GetTransform().Position() - GetTransform().Position()));
+  if (state == State::Attack && (distance > attackRange || !targetSeen)) state = State::Chase;
+  if (state == State::Chase && distance <= attackRange * 0.8f && targetSeen) state = State::Attack;
+  if (state == State::Attack) {
+    Attack(*t);
+  } else {
+    state = State::Chase;
+    motor.Move(Flat(t->GetTransform().Position() - GetTransform().Position()));
+  }
+}
+
+void KitAIController::Think() {
+  KitCharacter* current = target.Get();
+  if (current && !current->isDead && glm::length(current->GetTransform().Position() - GetTransform().Position()) <=
+                                         detectRange * 1.2f) {
+    targetSeen = CanSee(*current);
+    if (targetSeen) return;
+  }
+  KitCharacter* found = FindTarget();
+  if (found) {
+    target = found;
+    targetSeen = true;
+    if (state == State::Roam) state = State::Chase;
+  } else if (!current || current->isDead) {
+    target.Reset();
+    targetSeen = false;
+  }
+}
+
+void KitAIController::Attack(KitCharacter& t) {
+  KitAIMotor& motor = motor_.Checked();
+  motor.Stop();
+  motor.Face(t.GetTransform().Position());
+  KitWeapon* weapon = weapon_.Get();
+  if (!weapon || !weapon->CanFire()) {
+    if (weapon && weapon->ammo <= 0) weapon->Reload();
+    return;
+  }
+  eng::Vec3 aim = t.GetTransform().Position() + eng::Vec3(0, chestHeight, 0) - Eye();
+  weapon->Fire(motor, Eye(), aim, accuracySpread);
+}
+
+void KitAIController::Roam() {
+  KitAIMotor& motor = motor_.Checked();
+  eng::Vec3 at = GetTransform().Position();
+  bool danger = motor.InDanger();
+  // A spot chosen while safe is dropped once the zone hurts here.
+  if (!hasRoamPoint_ || GetEngine().Time() >= roamUntil_ || glm::length(Flat(roamPoint_ - at)) < 1.5f ||
+      (danger && !pickedInDanger_))
+    PickRoamPoint();
+  motor.Move(Flat(roamPoint_ - at), danger ? 1.0f : 0.6f);
+}
+
+void KitAIController::PickRoamPoint() {
+  KitAIMotor& motor = motor_.Checked();
+  eng::Random& random = GetEngine().GetRandom();
+  eng::Vec3 at = GetTransform().Position();
+  eng::Vec3 centre = leader ? leader->Position() : at;
+  float radius = leader ? std::min(roamRadius, 8.0f) : roamRadius;
+  const ZoneGuide* guide = motor.Guide();
+  pickedInDanger_ = motor.InDanger();
+  if (guide && pickedInDanger_) {
+    // Somewhere well inside the safe circle.
+    eng::Vec2 c = guide->SafeCentre();
+    centre = {c.x, at.y, c.y};
+    radius = guide->SafeRadius() * 0.5f;
+  }
+  const DamageZone* zone = motor.Zone();
+  bool safe = false;
+  for (int attempt = 0; attempt < 12 && !safe; ++attempt) {
+    float angle = random.Range(0.0f, 360.0f) * eng::math::kDeg2Rad;
+    float r = radius * std::sqrt(random.Value());
+    roamPoint_ = centre + eng::Vec3(std::cos(angle) * r, 0, std::sin(angle) * r);
+    safe = !zone || !zone->Hurts(roamPoint_);
+  }
+  // Caught outside with no safe spot found: try again on the next frame.
+  hasRoamPoint_ = safe || !pickedInDanger_;
+  roamUntil_ = GetEngine().Time() + 12;
+}
+
+void KitAIController::OnDied() {
+  state = State::Dead;
+  target.Reset();
+  if (auto* m = motor_.Get()) m->Stop();
+  GetEngine().Destroy(Object(), leaveDelay);
+}
+
+void KitAIController::Publish(eng::PublishedValues& out) const {
+  out.Number("state", static_cast<int>(state));
+  out.Flag("hasTarget", static_cast<bool>(target));
+}
+
+}  // namespace kit

@@ -1,0 +1,220 @@
+#include "KitWeapon.h"
+
+#include <cmath>
+
+#include "KitAIMotor.h"
+#include "KitItemManager.h"
+#include "KitLayers.h"
+#include "engine/engine.h"
+#include "engine/published.h"
+
+namespace kit {
+
+namespace {
+
+constexpr eng::LayerMask kShotLayers = kGroundLayers | eng::LayerBit(kLayerCharacter) | eng::LayerBit(kLayerVehicle);
+
+std::optional<KitWeaponData> ReadWeapon(const nlohmann::json& w) {
+  if (!w.is_object() || !w.contains("id") || !w["id"].is_number_integer()) return std::nullopt;
+  KitWeaponData d;
+  d.id = w["id"].get<int>();
+  if (w.contains("name") && w["name"].is_string()) d.name = w["name"].get<std::string>();
+  auto num = [&](const char* key, float& into) {
+    if (w.contains(key) && w[key].is_number()) into = w[key].get<float>();
+  };
+  num("damage", d.damage);
+  num("fireInterval", d.fireInterval);
+  num("range", d.range);
+  num("reloadTime", d.reloadTime);
+  num("spread", d.spread);
+  if (w.contains("clip") && w["clip"].is_number_integer()) d.clip = w["clip"].get<int>();
+  bool sound = d.id > 0 && d.damage >= 0 && d.fireInterval > 0 && d.range > 0 && d.clip > 0 && d.reloadTime >= 0 &&
+               d.spread >= 0 && d.spread < 90 && std::isfinite(d.damage) && std::isfinite(d.range);
+  if (!sound) return std::nullopt;
+  return d;
+}
+
+}  // namespace
+
+KitFaction FactionOf(const KitCharacter& character) {
+  if (auto* ai = dynamic_cast<const KitAIMotor*>(&character)) return ai->faction;
+  return KitFaction::Ally;
+}
+
+std::optional<std::vector<KitWeaponData>> LoadWeapons(const eng::Resources& resources, const std::string& asset) {
+  auto data = resources.LoadData(asset);
+  if (!data || !data->is_object() || !data->contains("weapons") || !(*data)["weapons"].is_array()) {
+    eng::Log::Error("weapons asset " + asset + " is missing or malformed");
+    return std::nullopt;
+  }
+  std::vector<KitWeaponData> out;
+  int index = 0;
+  for (const auto& w : (*data)["weapons"]) {
+    if (auto d = ReadWeapon(w)) out.push_back(std::move(*d));
+    else eng::Log::Error("weapons asset " + asset + ": entry " + std::to_string(index) + " is malformed and skipped");
+    ++index;
+  }
+  return out;
+}
+
+namespace {
+
+// Where the ray is inside the upright cylinder around the capsule: [enter, exit] along it,
+// or false when it misses.
+bool ThroughCapsule(const eng::CapsuleCollider& capsule, eng::Vec3 origin, eng::Vec3 dir, float& enter, float& exit) {
+  const eng::Transform& t = capsule.GetTransform();
+  eng::Vec3 c = t.TransformPoint(capsule.Center());
+  float r = capsule.Radius() + 0.02f, half = capsule.Height() * 0.5f + 0.02f;
+  enter = -1e30f;
+  exit = 1e30f;
+  // The slab of heights.
+  if (std::abs(dir.y) < 1e-6f) {
+    if (std::abs(origin.y - c.y) > half) return false;
+  } else {
+    float a = (c.y - half - origin.y) / dir.y, b = (c.y + half - origin.y) / dir.y;
+    enter = std::max(enter, std::min(a, b));
+    exit = std::min(exit, std::max(a, b));
+  }
+  // The infinite vertical cylinder.
+  eng::Vec2 o(origin.x - c.x, origin.z - c.z), d(dir.x, dir.z);
+  float dd = glm::dot(d, d);
+  if (dd < 1e-12f) {
+    if (glm::dot(o, o) > r * r) return false;
+  } else {
+    float b = glm::dot(o, d), cc = glm::dot(o, o) - r * r;
+    float disc = b * b - dd * cc;
+    if (disc < 0) return false;
+    float root = std::sqrt(disc);
+    enter = std::max(enter, (-b - root) / dd);
+    exit = std::min(exit, (-b + root) / dd);
+  }
+  return enter < exit && exit > 0;
+}
+
+}  // namespace
+
+bool CastFromShooter(eng::Engine& engine, const eng::SceneObject& shooter, eng::Vec3 origin, eng::Vec3 direction,
+                     float range, eng::RaycastHit& hit) {
+  eng::Vec3 dir = eng::math::Normalized(direction);
+  if (dir == eng::Vec3(0) || !(range > 0)) return false;
+  auto& world = eng::PhysicsWorld::Of(engine);
+  // The part of the ray inside the shooter's own body is skipped: what lies before it
+  // (a wall between the camera and the player) still stops the shot.
+  float enter = 0, exit = 0;
+  auto* capsule = shooter.GetComponent<eng::CapsuleCollider>();
+  if (!capsule || !ThroughCapsule(*capsule, origin, dir, enter, exit))
+    return world.Raycast(origin, dir, hit, range, kShotLayers);
+  if (enter > 0 && world.Raycast(origin, dir, hit, std::min(enter, range), kShotLayers)) return true;
+  float start = std::max(0.0f, exit);
+  if (start >= range) return false;
+  if (!world.Raycast(origin + dir * start, dir, hit, range - start, kShotLayers)) return false;
+  hit.distance += start;
+  return true;
+}
+
+KitCharacter* CharacterOf(const eng::RaycastHit& hit) {
+  if (!hit.collider) return nullptr;
+  return hit.collider->Object().GetComponentInParent<KitCharacter>();
+}
+
+eng::Vec3 Spread(eng::Engine& engine, eng::Vec3 direction, float degrees) {
+  if (degrees <= 0) return direction;
+  eng::Random& random = engine.GetRandom();
+  // A random tilt within the cone, about a random axis across the direction.
+  float tilt = degrees * std::sqrt(random.Value());
+  float turn = random.Range(0.0f, 360.0f);
+  eng::Vec3 dir = eng::math::Normalized(direction);
+  eng::Vec3 side = std::abs(dir.y) < 0.99f ? glm::normalize(glm::cross(dir, eng::Vec3(0, 1, 0))) : eng::Vec3(1, 0, 0);
+  eng::Vec3 axis = eng::math::AngleAxis(turn, dir) * side;
+  return eng::math::AngleAxis(tilt, axis) * dir;
+}
+
+void KitWeapon::OnCreate() {
+  // On an item manager's object the weapon follows what it equips.
+  if (auto* items = GetComponent<KitItemManager>()) {
+    eng::Ref<KitWeapon> self(this);
+    items->onEquipWeapon.Subscribe({this, "Equip"}, [self](int id) {
+      if (auto* w = self.Get()) w->Equip(id);
+    });
+  }
+  if (weaponId != 0) Equip(weaponId);
+}
+
+bool KitWeapon::Equip(int id) {
+  weaponId = id;
+  ready_ = false;
+  reloading = false;
+  if (auto weapons = LoadWeapons(GetEngine().GetResources(), weaponsAsset)) {
+    for (const auto& w : *weapons) {
+      if (w.id != id) continue;
+      data_ = w;
+      ready_ = true;
+      ammo = w.clip;
+      nextShot_ = 0;
+      ShowAmmo();
+      return true;
+    }
+  }
+  eng::Log::Error("KitWeapon on '" + Object().Name() + "': no weapon " + std::to_string(id) + " in " + weaponsAsset);
+  ammo = 0;
+  ShowAmmo();
+  return false;
+}
+
+bool KitWeapon::CanFire() const {
+  return ready_ && !reloading && ammo > 0 && GetEngine().Time() >= nextShot_;
+}
+
+KitShot KitWeapon::Fire(KitCharacter& shooter, eng::Vec3 origin, eng::Vec3 direction, float spreadDegrees) {
+  KitShot shot;
+  if (ready_ && !reloading && ammo <= 0) Reload();
+  if (!CanFire()) return shot;
+  eng::Engine& engine = GetEngine();
+  shot.fired = true;
+  --ammo;
+  ++shots;
+  nextShot_ = engine.Time() + data_.fireInterval;
+  eng::Vec3 dir = Spread(engine, direction, spreadDegrees);
+  shot.hit = CastFromShooter(engine, shooter.Object(), origin, dir, data_.range, shot.rayHit);
+  if (shot.hit) {
+    KitCharacter* target = CharacterOf(shot.rayHit);
+    if (target && target != &shooter && !target->isDead && FactionOf(*target) != FactionOf(shooter)) {
+      KitDamage d;
+      d.damageValue = data_.damage;
+      d.sender = &shooter.Object();
+      d.damageType = "Bullet";
+      target->TakeDamage(d);
+      shot.target = target;
+    }
+  }
+  if (ammo <= 0) Reload();
+  ShowAmmo();
+  return shot;
+}
+
+void KitWeapon::Reload() {
+  if (!ready_ || reloading || ammo >= data_.clip) return;
+  reloading = true;
+  reloadDone_ = GetEngine().Time() + data_.reloadTime;
+  ShowAmmo();
+}
+
+void KitWeapon::OnUpdate() {
+  if (reloading && GetEngine().Time() >= reloadDone_) {
+    reloading = false;
+    ammo = data_.clip;
+    ShowAmmo();
+  }
+}
+
+void KitWeapon::ShowAmmo() {
+  if (auto* t = ammoText.Get()) t->text = std::to_string(ammo) + "/" + std::to_string(ready_ ? data_.clip : 0);
+}
+
+void KitWeapon::Publish(eng::PublishedValues& out) const {
+  out.Number("ammo", ammo);
+  out.Flag("reloading", reloading);
+  out.Number("shots", shots);
+}
+
+}  // namespace kit

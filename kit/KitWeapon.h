@@ -1,0 +1,100 @@
+#pragma once
+// The match's weapons and the one hit rule every shooter uses, player and AI alike.
+//
+// A weapon's figures come from the data asset "KitWeapons" (the match's own list; the
+// armory's catalogue is a different thing):
+//   {"weapons": [{"id": 1, "name": "Rifle", "damage": 25, "fireInterval": 0.12,
+//                 "range": 120, "clip": 30, "reloadTime": 2, "spread": 2.5}, ...]}
+// An entry with a figure out of range is skipped with an error naming it; an unknown id
+// leaves the weapon unable to fire, with one error.
+//
+// A shot: only with a round in the clip, not reloading, and the fire interval passed since
+// the last shot (game time). It takes a round, casts a ray up to the weapon's range from
+// just outside the shooter's own body, and a hit on a live character of the other faction
+// deals the weapon's damage. An empty clip reloads over the reload time.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KitCharacter.h"
+#include "engine/handle.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "engine/ui.h"
+
+namespace eng {
+class Engine;
+class Resources;
+}  // namespace eng
+
+namespace kit {
+
+// The player and companions against the enemies.
+enum class KitFaction { Ally, Enemy };
+// The side of a character: AI characters carry theirs; any other character is the player's.
+KitFaction FactionOf(const KitCharacter& character);
+
+struct KitWeaponData {
+  int id = 0;
+  std::string name;
+  float damage = 20;
+  float fireInterval = 0.2f;  // seconds between shots
+  float range = 100;
+  int clip = 30;
+  float reloadTime = 2;
+  float spread = 2;  // degrees off the aim, at most, when not aiming
+};
+
+// The weapons of the asset, or nullopt (with an error) when it is missing or malformed.
+std::optional<std::vector<KitWeaponData>> LoadWeapons(const eng::Resources& resources, const std::string& asset);
+
+// What a shot's ray ran into.
+struct KitShot {
+  bool fired = false;             // a round left the weapon
+  bool hit = false;               // the ray hit a collider
+  eng::RaycastHit rayHit;
+  KitCharacter* target = nullptr; // the character it damaged, if any
+};
+
+// The nearest collider along the ray, ignoring the shooter's own body (the ray starts just
+// outside it). Ground, characters and vehicles stop a shot.
+bool CastFromShooter(eng::Engine& engine, const eng::SceneObject& shooter, eng::Vec3 origin, eng::Vec3 direction,
+                     float range, eng::RaycastHit& hit);
+// The character a hit belongs to: on the collider's object or above it.
+KitCharacter* CharacterOf(const eng::RaycastHit& hit);
+// The direction turned by a random angle of at most `degrees`.
+eng::Vec3 Spread(eng::Engine& engine, eng::Vec3 direction, float degrees);
+
+class KitWeapon : public eng::Component {
+ public:
+  std::string weaponsAsset = "KitWeapons";
+  int weaponId = 0;          // 0: none until equipped
+  eng::Ref<eng::Text> ammoText;  // "rounds/clip", kept current; optional
+
+  int ammo = 0;              // rounds in the clip
+  bool reloading = false;
+  int shots = 0;
+
+  const KitWeaponData& Data() const { return data_; }
+  bool Ready() const { return ready_; }
+  // Takes the figures of that weapon and fills its clip; false (one error) when unknown.
+  bool Equip(int id);
+  bool CanFire() const;
+  // One shot from `shooter` along the direction; see the header comment.
+  KitShot Fire(KitCharacter& shooter, eng::Vec3 origin, eng::Vec3 direction, float spreadDegrees);
+  // Starts reloading unless the clip is full or a reload runs.
+  void Reload();
+
+  void OnCreate() override;
+  void OnUpdate() override;
+  void Publish(eng::PublishedValues& out) const override;
+
+ private:
+  void ShowAmmo();
+  KitWeaponData data_;
+  bool ready_ = false;
+  double nextShot_ = 0, reloadDone_ = 0;
+};
+
+}  // namespace kit
