@@ -9,6 +9,7 @@
 
 #include "content.h"
 #include "engine/engine.h"
+#include "replay.h"
 #include "scenario.h"
 #include "stub_host.h"
 
@@ -29,7 +30,8 @@ class PlainSink : public eng::LogSink {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// `replay`: the run plays a recording back (argv holds the recorded options).
+int Run(int argc, char** argv, const app::Recording* replay) {
   CLI::App cli{"Last Circle"};
   bool headless = false, quiet = false, testPanel = false;
   std::string script, dataDir, assets, hostKind = "stub", server = "public_server", company, qq;
@@ -57,11 +59,38 @@ int main(int argc, char** argv) {
   cli.add_flag("--test-panel", testPanel, "open the channel test panel");
   cli.add_option("--seed", seed, "seed of the game's random numbers (the same seed replays the same run)");
   cli.add_option("--scene", startScene, "build index to start in instead of the start scene (QA)");
+  std::string recordFile, replayFile;
+  cli.add_option("--record", recordFile, "write the run's options, inputs, host answers and frame hashes (JSON lines)");
+  cli.add_option("--replay", replayFile, "play a recording back, checking every frame's hash");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     int code = cli.exit(e);
     return code == 0 ? 0 : 2;
+  }
+  if (!replayFile.empty() && !replay) {
+    std::string error;
+    auto recording = app::LoadRecording(replayFile, error);
+    if (!recording) {
+      std::cerr << error << "\n";
+      return 2;
+    }
+    std::vector<std::string> args{argv[0]};
+    args.insert(args.end(), recording->args.begin(), recording->args.end());
+    std::vector<char*> recorded;
+    for (auto& a : args) recorded.push_back(a.data());
+    recorded.push_back(nullptr);
+    return Run(static_cast<int>(args.size()), recorded.data(), &*recording);
+  }
+  std::optional<app::Replayer> replayer;
+  if (replay) {
+    replayer.emplace(*replay);
+    quiet = true;
+    if (replayer->DataFolder().empty()) {
+      std::cerr << "--replay: cannot make a temporary folder for the settings\n";
+      return 2;
+    }
+    dataDir = replayer->DataFolder().string();
   }
 
   std::optional<eng::DateTime> clockValue;
@@ -79,7 +108,7 @@ int main(int argc, char** argv) {
   std::string scriptPath = script;
   if (scriptPath.empty() && seconds < 0) scriptPath = LC_TOUR_SCENARIO;
   std::optional<app::Scenario> scenario;
-  if (!scriptPath.empty()) {
+  if (!scriptPath.empty() && !replay) {
     std::string error;
     scenario = app::LoadScenario(scriptPath, error);
     if (!scenario) {
@@ -123,10 +152,20 @@ int main(int argc, char** argv) {
   options.switchHost = switchHost;
   options.ipLookupHost = ipLookupHost;
   content::RegisterAll(engine, options);
+  app::Recorder recorder;
+  if (!recordFile.empty() && !replay) {
+    if (!recorder.Open(recordFile)) {
+      std::cerr << "--record: cannot write " << recordFile << "\n";
+      return 2;
+    }
+    recorder.Begin(engine, app::RecordedArgs(argc, argv));
+  }
+  if (replayer) replayer->Begin(engine, stub.get());
   if (!engine.LoadScene(startScene)) {
     std::cerr << "--scene: no scene with build index " << startScene << "\n";
     return 2;
   }
+  if (replayer) return replayer->Run(std::cout);
 
   int result = 0;
   if (scenario) {
@@ -137,3 +176,5 @@ int main(int argc, char** argv) {
   if (result == 0 && seconds > 0 && !engine.QuitRequested()) engine.RunSeconds(seconds);
   return result;
 }
+
+int main(int argc, char** argv) { return Run(argc, argv, nullptr); }

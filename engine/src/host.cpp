@@ -14,6 +14,8 @@ std::vector<HostMessage> HostInbox::TakeDue(uint64_t frame) {
     for (auto& m : messages_) (m.dueFrame <= frame ? due : keep).push_back(std::move(m));
     messages_.swap(keep);
   }
+  if (observer_)
+    for (const auto& m : due) observer_(m, frame);
   return due;
 }
 

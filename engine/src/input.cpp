@@ -37,19 +37,58 @@ float Input::GetAxis(std::string_view name) const {
   return 0;
 }
 
-void Input::TouchDown(int id, Vec2 p) { pendingTouches_.push_back({id, TouchPhase::Began, p}); }
-void Input::TouchMove(int id, Vec2 p) { pendingTouches_.push_back({id, TouchPhase::Moved, p}); }
-void Input::TouchUp(int id, Vec2 p) { pendingTouches_.push_back({id, TouchPhase::Ended, p}); }
+void Input::TouchDown(int id, Vec2 p) {
+  Notify(InputEvent::Kind::TouchDown, id, {}, Vec3(p, 0));
+  pendingTouches_.push_back({id, TouchPhase::Began, p});
+}
+void Input::TouchMove(int id, Vec2 p) {
+  Notify(InputEvent::Kind::TouchMove, id, {}, Vec3(p, 0));
+  pendingTouches_.push_back({id, TouchPhase::Moved, p});
+}
+void Input::TouchUp(int id, Vec2 p) {
+  Notify(InputEvent::Kind::TouchUp, id, {}, Vec3(p, 0));
+  pendingTouches_.push_back({id, TouchPhase::Ended, p});
+}
 
 void Input::SetKey(std::string name, bool down) {
+  Notify(InputEvent::Kind::Key, 0, name, Vec3(down ? 1.0f : 0.0f, 0, 0));
   if (down) pendingKeys_.insert(std::move(name));
   else pendingKeys_.erase(name);
 }
-void Input::SetAxis(std::string name, float value) { pendingAxes_[std::move(name)] = value; }
-void Input::ClearAxis(const std::string& name) { pendingAxes_.erase(name); }
-void Input::SetMousePosition(Vec2 p) { pendingMousePosition_ = p; }
+void Input::SetAxis(std::string name, float value) {
+  Notify(InputEvent::Kind::Axis, 0, name, Vec3(value, 0, 0));
+  pendingAxes_[std::move(name)] = value;
+}
+void Input::ClearAxis(const std::string& name) {
+  Notify(InputEvent::Kind::ClearAxis, 0, name, Vec3(0));
+  pendingAxes_.erase(name);
+}
+void Input::SetMousePosition(Vec2 p) {
+  Notify(InputEvent::Kind::MousePosition, 0, {}, Vec3(p, 0));
+  pendingMousePosition_ = p;
+}
 void Input::SetMouseButton(int b, bool down) {
+  Notify(InputEvent::Kind::MouseButton, b, {}, Vec3(down ? 1.0f : 0.0f, 0, 0));
   if (b >= 0 && b < 3) pendingButtons_[b] = down;
+}
+void Input::SetAcceleration(Vec3 a) {
+  Notify(InputEvent::Kind::Acceleration, 0, {}, a);
+  pendingAcceleration_ = a;
+}
+
+void Input::Apply(const InputEvent& e) {
+  Vec2 p(e.value.x, e.value.y);
+  switch (e.kind) {
+    case InputEvent::Kind::TouchDown: TouchDown(e.id, p); break;
+    case InputEvent::Kind::TouchMove: TouchMove(e.id, p); break;
+    case InputEvent::Kind::TouchUp: TouchUp(e.id, p); break;
+    case InputEvent::Kind::Key: SetKey(e.name, e.value.x != 0); break;
+    case InputEvent::Kind::Axis: SetAxis(e.name, e.value.x); break;
+    case InputEvent::Kind::ClearAxis: ClearAxis(e.name); break;
+    case InputEvent::Kind::MousePosition: SetMousePosition(p); break;
+    case InputEvent::Kind::MouseButton: SetMouseButton(e.id, e.value.x != 0); break;
+    case InputEvent::Kind::Acceleration: SetAcceleration(e.value); break;
+  }
 }
 
 void Input::BeginFrame() {

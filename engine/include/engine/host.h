@@ -4,6 +4,7 @@
 // name. Messages may be posted from any thread; the engine delivers them on the main thread
 // once a frame, in their step of the frame order.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,8 +37,14 @@ class HostInbox {
   // Messages due by `frame`, oldest first; later ones stay queued.
   std::vector<HostMessage> TakeDue(uint64_t frame);
   size_t Size() const;
+  // Told of each message as TakeDue hands it out, with the frame it is delivered in (a
+  // recording of a run). Set it on the main thread, before messages flow.
+  void SetDeliveryObserver(std::function<void(const HostMessage&, uint64_t frame)> observer) {
+    observer_ = std::move(observer);
+  }
 
  private:
+  std::function<void(const HostMessage&, uint64_t)> observer_;
   mutable std::mutex mutex_;
   std::vector<HostMessage> messages_;
 };

@@ -4,6 +4,7 @@
 // reads from frame N+1 (the engine applies it when the frame begins).
 //
 // The mouse's left button mirrors the first touch, as on a phone.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,16 @@ struct Touch {
   Vec2 deltaPosition{0};
   TouchPhase phase = TouchPhase::Began;
   int tapCount = 1;
+};
+
+// One injection call as data: what an observer sees (a recording of a run) and what Apply
+// replays.
+struct InputEvent {
+  enum class Kind { TouchDown, TouchMove, TouchUp, Key, Axis, ClearAxis, MousePosition, MouseButton, Acceleration };
+  Kind kind = Kind::TouchDown;
+  int id = 0;        // finger id, or mouse button
+  std::string name;  // key or axis name
+  Vec3 value{0};     // position (x, y); axis value (x); down (x != 0); acceleration
 };
 
 class Input {
@@ -55,7 +66,11 @@ class Input {
   void ClearAxis(const std::string& name);
   void SetMousePosition(Vec2 position);
   void SetMouseButton(int button, bool down);
-  void SetAcceleration(Vec3 a) { pendingAcceleration_ = a; }
+  void SetAcceleration(Vec3 a);
+  // The injection call an event stands for.
+  void Apply(const InputEvent& event);
+  // Told of every injection call, in order (null: nobody).
+  void SetObserver(std::function<void(const InputEvent&)> observer) { observer_ = std::move(observer); }
 
   // The engine calls this when a frame begins.
   void BeginFrame();
@@ -66,6 +81,10 @@ class Input {
     TouchPhase phase;
     Vec2 position;
   };
+  void Notify(InputEvent::Kind kind, int id, std::string_view name, Vec3 value) {
+    if (observer_) observer_({kind, id, std::string(name), value});
+  }
+  std::function<void(const InputEvent&)> observer_;
   std::vector<Touch> touches_;
   std::vector<PendingTouch> pendingTouches_;
   std::set<std::string, std::less<>> keys_, previousKeys_, pendingKeys_;

@@ -43,6 +43,8 @@ class Settings {
   // `fallback` when the key is absent or holds an integer.
   std::string GetString(std::string_view key, std::string_view fallback = "") const;
   std::optional<Value> Get(std::string_view key) const;
+  // Every stored value, by key.
+  const std::map<std::string, Value, std::less<>>& Values() const { return cache_; }
 
   void SetInt(std::string_view key, int value);
   void SetString(std::string_view key, std::string_view value);
