@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "autoplay.h"
 #include "content.h"
 #include "engine/engine.h"
 #include "replay.h"
@@ -60,6 +61,13 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   cli.add_option("--seed", seed, "seed of the game's random numbers (the same seed replays the same run)");
   cli.add_option("--scene", startScene, "build index to start in instead of the start scene (QA)");
   std::string recordFile, replayFile;
+  bool autoplay = false;
+  app::AutoplayOptions play;
+  cli.add_flag("--autoplay", autoplay, "a player bot plays matches through the touch input");
+  cli.add_option("--matches", play.matches, "matches the bot plays (default 1)")->check(CLI::Range(1, 100000));
+  cli.add_option("--match-limit", play.matchLimitSeconds, "seconds before the bot leaves a match without result")
+      ->check(CLI::Range(1.0, 86400.0));
+  cli.add_flag("--memory", play.memory, "end each match line with the resident memory");
   cli.add_option("--record", recordFile, "write the run's options, inputs, host answers and frame hashes (JSON lines)");
   cli.add_option("--replay", replayFile, "play a recording back, checking every frame's hash");
   try {
@@ -106,7 +114,7 @@ int Run(int argc, char** argv, const app::Recording* replay) {
 
   // Read the scenario before anything runs: a bad one exits 2 naming its line.
   std::string scriptPath = script;
-  if (scriptPath.empty() && seconds < 0) scriptPath = LC_TOUR_SCENARIO;
+  if (scriptPath.empty() && seconds < 0 && !autoplay) scriptPath = LC_TOUR_SCENARIO;
   std::optional<app::Scenario> scenario;
   if (!scriptPath.empty() && !replay) {
     std::string error;
@@ -124,10 +132,11 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   config.assetFolders.push_back(LC_SHIPPED_ASSETS);
   config.culture = culture == "invariant" ? "" : culture;
   config.seed = seed;
+  play.seed = seed;
   eng::Engine engine(config);
   auto capture = std::make_shared<eng::CaptureSink>();
   engine.GetLog().AddSink(capture);
-  if (!quiet) engine.GetLog().AddSink(std::make_shared<PlainSink>());
+  if (!quiet && !autoplay) engine.GetLog().AddSink(std::make_shared<PlainSink>());
   if (!logFile.empty()) {
     auto sink = std::make_shared<eng::JsonLinesSink>(logFile);
     if (!sink->IsOpen()) {
@@ -140,6 +149,7 @@ int Run(int argc, char** argv, const app::Recording* replay) {
                         "random seed " + std::to_string(seed) +
                             (seed == eng::Random::kDefaultSeed ? " (the default; --seed N for another)" : ""));
   if (clockValue) engine.Clock().Set(*clockValue);
+  else if (autoplay) engine.Clock().Set(app::kAutoplayClock);
 
   std::shared_ptr<host::StubHost> stub;
   if (hostKind == "stub") {
@@ -173,6 +183,7 @@ int Run(int argc, char** argv, const app::Recording* replay) {
     app::ScenarioRunner runner(engine, stub.get(), *capture, std::cout, quiet);
     result = runner.Run(*scenario);
   }
+  if (result == 0 && autoplay && !engine.QuitRequested()) result = app::Autoplay(engine, std::cout, play).Run();
   if (result == 0 && seconds > 0 && !engine.QuitRequested()) engine.RunSeconds(seconds);
   return result;
 }

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/published.h"
+
 namespace app {
 namespace {
 
@@ -153,6 +155,12 @@ uint64_t SceneHash(eng::Engine& engine) {
     for (const auto& c : o.Components()) {
       h.Value(c->Enabled());
       if (auto* text = dynamic_cast<const eng::Text*>(c.get())) h.Text(text->text);
+      eng::PublishedValues published;
+      c->Publish(published);
+      for (const auto& v : published.Values()) {
+        h.Text(v.name);
+        h.Value(v.value);
+      }
     }
   });
   for (const auto& [key, value] : engine.GetSettings().Values()) {
