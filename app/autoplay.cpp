@@ -52,10 +52,10 @@ long ResidentKilobytes() {
 Autoplay::Autoplay(eng::Engine& engine, std::ostream& out, AutoplayOptions options)
     : engine_(engine), out_(out), options_(options), rng_(options.seed) {}
 
-double Autoplay::Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+double Autoplay::Uniform(double lo, double hi) { return rng_.Range(static_cast<float>(lo), static_cast<float>(hi)); }
 
 // A person takes a moment between seeing a widget and touching it.
-int Autoplay::ReactionFrames() { return std::uniform_int_distribution<int>(6, 30)(rng_); }
+int Autoplay::ReactionFrames() { return rng_.Range(6, 31); }
 
 eng::SceneObject* Autoplay::Widget(const std::string& path) const {
   eng::SceneObject* o = engine_.Find(path);
@@ -148,7 +148,7 @@ bool Autoplay::Boot() {
 
 bool Autoplay::EnsurePower() {
   // Below a level of its own choosing, the bot watches a video for a power.
-  int low = std::uniform_int_distribution<int>(1, 3)(rng_);
+  int low = rng_.Range(1, 4);
   for (int tries = 0; tries < 5; ++tries) {
     auto powers = NumberAt(kPowers);
     if (!powers) {

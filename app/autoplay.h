@@ -13,7 +13,6 @@
 #include <functional>
 #include <iosfwd>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "engine/engine.h"
@@ -77,7 +76,7 @@ class Autoplay {
   eng::Engine& engine_;
   std::ostream& out_;
   AutoplayOptions options_;
-  std::mt19937_64 rng_;
+  eng::Random rng_;
   int won_ = 0, lost_ = 0, coins_ = 0;
 
   // the match under way

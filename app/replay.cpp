@@ -139,6 +139,8 @@ uint64_t SceneHash(eng::Engine& engine) {
   h.Value(engine.Time());
   h.Value(engine.TimeScale());
   h.Value(engine.ActiveSceneIndex());
+  eng::Random random = engine.GetRandom();  // a copy: the next draw tells the state, untouched
+  h.Value(random.Next());
   engine.ForEachObject([&](eng::SceneObject& o) {
     h.Text(o.Name());
     h.Value(o.ActiveSelf());

@@ -29,8 +29,9 @@
 
 namespace app {
 
-// A hash of what a frame leaves behind: time, the active scene, every live object's name,
-// active flags, transform and texts, the stored settings and the input read in the frame.
+// A hash of what a frame leaves behind: time, the active scene, the random generator's state,
+// every live object's name, active flags, transform, texts and published values, the stored
+// settings and the input read in the frame.
 uint64_t SceneHash(eng::Engine& engine);
 
 // Reports each frame's hash from the render step; add it after every other module.
