@@ -1,18 +1,58 @@
+#include "KitCamera.h"
+#include "KitLayers.h"
 #include "canvas_layers.h"
 #include "content.h"
+#include "engine/camera.h"
+#include "engine/physics.h"
+#include "engine/render.h"
+#include "input/HandlerSimulation.h"
+#include "input/InputSimulation.h"
+#include "island.h"
+#include "match/BigFly.h"
+#include "match/PlaneController.h"
+#include "match_player.h"
 #include "shell/DataItem.h"
 #include "shell_templates.h"
 
 namespace content {
 
-// The match's frame: the match state, its pause button and the two objects shown after
-// landing. The island, the plane and the characters come with the match content.
+namespace {
+
+// The plane's route: its local z runs down through the jump window (300..200) while the
+// route's root puts that window over the island's middle.
+constexpr eng::Vec3 kRouteOrigin{0, 0, 500};
+constexpr eng::Vec3 kPlaneStart{500, 400, 330};
+
+}  // namespace
+
+// The match: the island, the plane with the player under it, the kit camera, the input root,
+// the match state and the scene interface. The zone's object is a placeholder until the
+// zone comes; cars, spawners and the map widgets find their places beside these.
 void RegisterMatchScene(eng::Engine& engine, const Options&) {
   RegisterShellTemplates(engine);
   engine.RegisterScene(2, "Match", [](eng::Engine& e) {
+    kit::SetUpLayerCollisions(eng::PhysicsWorld::Of(e));
+
+    e.CreateObject("CircleManager");
     auto& stateObject = e.CreateObject("DataItem");
     auto* state = stateObject.AddComponent<DataItem>();
 
+    // One input root for the whole match, never under the player or a car, so a timed
+    // release of a button always runs.
+    auto& inputRoot = e.CreateObject("InputRoot");
+    auto* buttons = inputRoot.AddComponent<InputSimulation>();
+    inputRoot.AddComponent<HandlerSimulation>();
+
+    static const IslandLayout island = MakeIsland();
+    BuildIsland(e, island);
+
+    auto& cameraObject = e.CreateObject("KitCamera");
+    cameraObject.SetTag("MainCamera");
+    cameraObject.AddComponent<eng::Camera>()->farClipPlane = 1500;
+    cameraObject.AddComponent<kit::KitCamera>();
+    cameraObject.GetTransform().SetPosition(kRouteOrigin + kPlaneStart + eng::Vec3(0, 4, 10));
+
+    // The scene interface: pause, the landing objects, the flight's jump button and map.
     auto& canvas = e.CreateUIObject("MatchCanvas");
     canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
     auto& pause = MakeButton(canvas, "PauseBtn", {860, 440}, {120, 120}, "II");
@@ -23,6 +63,43 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     minimap.AddComponent<eng::Image>()->raycastTarget = false;
     state->dete_obj1 = &counters;
     state->dete_obj2 = &minimap;
+    auto& jump = MakeButton(canvas, "freefall_btn", {700, -300}, {240, 160}, "跳伞");
+    jump.SetActive(false);
+    auto& flightMap = Widget(canvas, "mapKorpus", {-760, 340}, {300, 300});
+    flightMap.AddComponent<eng::Image>()->raycastTarget = false;
+
+    // The plane; the flight-phase set is a sibling, so hiding it never stops the plane's
+    // controller.
+    auto& planeRoot = e.CreateObject("PlaneRoot");
+    planeRoot.GetTransform().SetPosition(kRouteOrigin);
+    auto& flightSet = e.CreateObject("planeController", &planeRoot.GetTransform());
+    auto& plane = e.CreateObject("plane", &planeRoot.GetTransform());
+    plane.GetTransform().SetLocalPosition(kPlaneStart);
+    plane.GetTransform().SetLocalEulerAngles({0, 180, 0});
+    auto& hull = e.CreateObject("Hull", &plane.GetTransform());
+    hull.GetTransform().SetLocalScale({4, 4, 24});
+    auto* hullMesh = hull.AddComponent<eng::MeshRenderer>();
+    hullMesh->shape = eng::PrimitiveShape::Capsule;
+    hullMesh->color = {0.55f, 0.58f, 0.6f, 1};
+    auto hullMaterial = std::make_shared<eng::Material>();
+    hullMaterial->name = "PlaneHull";
+    hullMaterial->SetMainColor(hullMesh->color);
+    hullMesh->SetMaterial(hullMaterial);
+
+    PlayerParts player = BuildPlayer(e, plane.GetTransform(), jump, cameraObject, *buttons);
+    state->player = &player.root->GetTransform();
+    cameraObject.GetComponent<kit::KitCamera>()->SetTarget(&plane.GetTransform());
+
+    auto& director = e.CreateObject("PlaneDirector");
+    auto* flight = director.AddComponent<PlaneController>();
+    director.AddComponent<BigFly>();
+    flight->plane = &plane;
+    flight->indicatorObject = player.root;
+    flight->mapKorpus = &flightMap;
+    flight->freefall_btn = &jump;
+    flight->planeController = &flightSet;
+    jump.GetComponent<eng::Button>()->onClick.AddPersistentListener(
+        [f = eng::Ref<PlaneController>(flight)] { f->StartFreefall(); });
 
     CreatePromptLayer(e);
   });

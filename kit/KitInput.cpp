@@ -28,7 +28,8 @@ void KitInput::OnStart() {
   if (!hud) hud = GetComponentInChildren<KitHUD>(true);
   if (!buttonSource.IsSet())
     if (auto* source = GetEngine().FindObjectOfType<ButtonSource>(true)) buttonSource = dynamic_cast<eng::Component*>(source);
-  if (auto* cam = tpCamera.Get(); cam && !cam->target.IsSet()) cam->SetTarget(&GetTransform());
+  // The camera follows the character from the moment it comes into play.
+  if (auto* cam = tpCamera.Get()) cam->SetTarget(&GetTransform());
   if (auto* h = hud.Get())
     if (auto* m = cc.Get()) h->Bind(*m);
 }
