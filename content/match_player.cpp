@@ -7,6 +7,7 @@
 #include "KitItemManager.h"
 #include "KitLayers.h"
 #include "KitMotor.h"
+#include "KitScreenCanvas.h"
 #include "KitShooterInput.h"
 #include "canvas_layers.h"
 #include "engine/animator.h"
@@ -120,6 +121,7 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   // The player's controls.
   auto& canvas = e.CreateUIObject("PlayerCanvas", &player.GetTransform());
   canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
+  canvas.AddComponent<kit::KitScreenCanvas>();
   auto* director = canvas.AddComponent<vInputUIController>();
   auto* hud = canvas.AddComponent<kit::KitHUD>();
   input->hud = hud;

@@ -7,6 +7,7 @@
 #include "KitMotor.h"
 #include "KitSeams.h"
 #include "engine/engine.h"
+#include "engine/published.h"
 
 namespace kit {
 
@@ -74,6 +75,10 @@ void KitInput::OnUpdate() {
   } else {
     motor.SetMoveInput({0, 0}, {0, 0, 0});
   }
+}
+
+void KitInput::OnLateUpdate() {
+  KitMotor& motor = cc.Checked();
   if (!motor.ragdolled) CameraInput();
   if (auto* h = hud.Get()) h->UpdateHUD(motor);
 }
@@ -109,6 +114,14 @@ void KitInput::CameraInput() {
   horizontalRotate_value = invertCameraX ? -x : x;
   verticalRotate_value = invertCameraY ? -y : y;
   if (auto* cam = tpCamera.Get()) cam->RotateCamera(horizontalRotate_value, verticalRotate_value);
+}
+
+void KitInput::Publish(eng::PublishedValues& out) const {
+  out.Number("moveH", MoveH());
+  out.Number("moveV", MoveV());
+  out.Number("horizontalRotate_value", horizontalRotate_value);
+  out.Number("verticalRotate_value", verticalRotate_value);
+  out.Flag("lockInput", lockInput);
 }
 
 }  // namespace kit

@@ -8,8 +8,11 @@
 //     the engine's "Horizontal"/"Vertical" axes, relative to the camera's yaw), then the
 //     button polls "Sprint" (toggles), "Crouch" (toggles), "Jump" (jumps when it can), each on
 //     every frame its button counts as pressed, then ExtraInputAfterJump and ShooterInput;
+// After all per-frame hooks:
 //  3. the camera step: the look source's per-frame deltas (else the mouse axes) turn the
-//     camera, also while input is locked;
+//     camera, also while input is locked. It runs here because the touch look area works
+//     out its delta in its own per-frame hook, after the character's, and its drag handler
+//     clears it again after the late hooks;
 //  4. the heads-up display, with the motor.
 // Every physics step: the motor's step, then onFixedUpdate.
 //
@@ -69,7 +72,9 @@ class KitInput : public KitBehaviour {
   void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;
+  void OnLateUpdate() override;
   void OnPhysicsStep() override;
+  void Publish(eng::PublishedValues& out) const override;
 
  protected:
   // The game's own input step, after the jump input.

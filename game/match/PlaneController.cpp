@@ -1,6 +1,7 @@
 #include "match/PlaneController.h"
 
 #include "engine/engine.h"
+#include "engine/published.h"
 #include "input/HandlerSimulation.h"
 #include "match/DescentMath.h"
 
@@ -42,4 +43,9 @@ eng::Routine PlaneController::StartFreefalled() {
 
 void PlaneController::OnUpdate() {
   if (indicatorObject->ActiveSelf()) freefall_btn->SetActive(false);
+}
+
+void PlaneController::Publish(eng::PublishedValues& out) const {
+  out.Flag("isFreefall", isFreefall);
+  if (auto* p = plane.Get()) out.Number("planeZ", p->GetTransform().LocalPosition().z);
 }

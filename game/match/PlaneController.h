@@ -25,6 +25,7 @@ class PlaneController : public eng::Component {
   void OnStart() override;
   void OnUpdate() override;
   const eng::OperationTable* Operations() const override;
+  void Publish(eng::PublishedValues& out) const override;
 
  private:
   eng::Routine MoveForward();

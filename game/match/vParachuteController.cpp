@@ -64,7 +64,7 @@ void vParachuteController::canUseParachute(bool value) {
 bool vParachuteController::openParachuteConditions() const {
   const kit::KitMotor& motor = tpInput->cc.Checked();
   return _canUseParachute && !usingParachute && !motor.ragdolled && !motor.isRolling &&
-         timerToReOpen < GetEngine().Time();
+         timerToReOpen < static_cast<float>(GetEngine().Time());
 }
 
 void vParachuteController::OpenParachute() {

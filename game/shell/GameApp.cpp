@@ -103,3 +103,16 @@ void GameApp::ReturnToMain() {
   UIManager::Instance->HideAllUI();
   UIManager::Instance->ShowUI<MainUI>("MainUI", -1, 0, nullptr);
 }
+
+void GameApp::SetInputMode(int mode) {
+  if (mode != static_cast<int>(InputMode::Keyboard) && mode != static_cast<int>(InputMode::Joystick)) {
+    eng::Log::Warning("GameApp: no input mode " + std::to_string(mode) + "; it stays as it is");
+    return;
+  }
+  inputMode = static_cast<InputMode>(mode);
+}
+
+const eng::OperationTable* GameApp::Operations() const {
+  static const eng::OperationTable table{eng::Op("SetInputMode", &GameApp::SetInputMode)};
+  return &table;
+}

@@ -34,6 +34,9 @@ class GameApp : public eng::Component {
   void ResetAllData();
   int32_t GetCurrentLevel() const;
   void ReturnToMain();
+  // The control scheme by number (0 keyboard, 1 on-screen controls), for QA; others are refused.
+  void SetInputMode(int mode);
+  const eng::OperationTable* Operations() const override;
 
   eng::DateTime LastPowerResetTime() const { return _lastPowerResetTime; }
 
