@@ -1,10 +1,10 @@
 #include "island.h"
 
 #include <cmath>
-#include <random>
 
 #include "KitLayers.h"
 #include "engine/physics.h"
+#include "engine/random.h"
 #include "engine/render.h"
 
 namespace content {
@@ -21,8 +21,9 @@ float Smooth(float t) {
 }  // namespace
 
 IslandLayout MakeIsland(uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> unit(0, 1);
+  // Its own generator on the fixed seed: the island stays the same whatever the run's seed.
+  eng::Random rng(seed);
+  auto unit = [](eng::Random& r) { return r.Value(); };
   IslandLayout layout;
   auto field = std::make_shared<eng::HeightField>();
   field->resolutionX = field->resolutionZ = kResolution;

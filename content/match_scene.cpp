@@ -43,8 +43,7 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     auto* buttons = inputRoot.AddComponent<InputSimulation>();
     inputRoot.AddComponent<HandlerSimulation>();
 
-    static const IslandLayout island = MakeIsland();
-    BuildIsland(e, island);
+    BuildIsland(e, MakeIsland());
 
     auto& cameraObject = e.CreateObject("KitCamera");
     cameraObject.SetTag("MainCamera");
