@@ -62,7 +62,7 @@ eng::Slider& Bar(eng::SceneObject& canvas, const std::string& name, eng::Vec2 at
 }  // namespace
 
 // Screen 1920 x 1080, positions from the centre: the stick at the lower left, the look area
-// over the right half, the buttons at the lower right.
+// over the right half below the top strip, the buttons at the lower right.
 PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject& jumpButton, eng::SceneObject& camera,
                         InputSimulation& buttons) {
   auto& player = e.CreateObject("Player", &plane);
@@ -126,7 +126,8 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   auto* hud = canvas.AddComponent<kit::KitHUD>();
   input->hud = hud;
 
-  auto& look = Widget(canvas, "LookArea", {480, 0}, {960, 1080});
+  // The right half below the top strip, which keeps the match's pause button free.
+  auto& look = Widget(canvas, "LookArea", {480, -100}, {960, 880});
   look.AddComponent<eng::Image>()->color.a = 0;
   auto& marker = Widget(canvas, "TouchPointer", {480, 0}, {40, 40});
   marker.AddComponent<eng::Image>()->raycastTarget = false;
