@@ -32,8 +32,8 @@ constexpr int kMenuScene = 1;
 constexpr const char* kBootButtons[] = {"pag_btn/btn_ok", "YS/ysok", "pag_hwlogin/BtnEnter", kConfirm,
                                         "StartUI/Background/StartGame"};
 
-// Fingers: 0 taps, 1 holds the stick, 2 holds the fire button.
-constexpr int kTapFinger = 0, kStickFinger = 1, kFireFinger = 2;
+// Fingers: 0 taps, 1 holds the stick, 2 drags the look area.
+constexpr int kTapFinger = 0, kStickFinger = 1, kLookFinger = 2;
 
 // The process's resident set in kB (VmRSS), or -1 where /proc does not tell.
 long ResidentKilobytes() {
@@ -101,15 +101,11 @@ bool Autoplay::Tap(const std::string& path) {
   return true;
 }
 
-void Autoplay::Press(int finger, const std::string& path) {
-  if (eng::SceneObject* o = Widget(path))
-    engine_.GetInput().TouchDown(finger, static_cast<eng::RectTransform&>(o->GetTransform()).ScreenCenter());
-}
-
-void Autoplay::Release(int finger) {
-  Held& h = finger == kStickFinger ? stick_ : fire_;
-  if (h.down) engine_.GetInput().TouchUp(finger, h.at);
-  h.down = false;
+void Autoplay::LetGo() {
+  if (stick_.down) engine_.GetInput().TouchUp(kStickFinger, stick_.at);
+  stick_.down = false;
+  if (walking_) engine_.GetInput().SetKey("W", false);
+  walking_ = false;
 }
 
 bool Autoplay::WaitFor(const std::function<bool()>& done, double seconds, const std::string& what) {
@@ -191,8 +187,7 @@ std::optional<MatchResult> Autoplay::PlayMatch() {
     MatchStep(elapsed);
     Frames(1);
   }
-  Release(kStickFinger);
-  Release(kFireFinger);
+  LetGo();
   r.seconds = engine_.Time() - start;
 
   if (Widget(kResult)) {
@@ -209,7 +204,8 @@ std::optional<MatchResult> Autoplay::PlayMatch() {
   } else {
     Frames(ReactionFrames());
     Tap(kPause);
-    if (!WaitFor([&] { return Widget(kPauseLeave) != nullptr; }, 5, "pause screen")) return std::nullopt;
+    if (!WaitFor([&] { return Widget(kPauseLeave) != nullptr; }, 5, "pause screen after tapping the pause button"))
+      return std::nullopt;
     Frames(ReactionFrames());
     Tap(kPauseLeave);
   }
@@ -238,29 +234,38 @@ void Autoplay::MatchStep(double elapsed) {
       Tap("parachute_btn");
     return;
   }
-  // On the ground: walk with the stick, turning now and then; fire in bursts; take a car.
-  const char* stick = Widget("anaglog_btn") ? "anaglog_btn" : Widget("movement_btn") ? "movement_btn" : nullptr;
-  if (stick && elapsed >= nextTurn_) {
+  // On the ground: walk (the stick, and W for the keyboard scheme), look about with drags on
+  // the look area, strike or fire now and then, take a car when one is offered.
+  if (!Widget("jump_btn")) return;
+  if (!walking_) {
+    engine_.GetInput().SetKey("W", true);
+    walking_ = true;
+  }
+  const char* stick = Widget("anaglog_btn") ? "anaglog_btn" : nullptr;
+  if (elapsed >= nextTurn_) {
     nextTurn_ = elapsed + Uniform(2, 8);
     double angle = Uniform(0, 6.283185307179586);
-    direction_ = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
-    eng::Vec2 centre = static_cast<eng::RectTransform&>(Widget(stick)->GetTransform()).ScreenCenter();
-    if (!stick_.down) {
-      engine_.GetInput().TouchDown(kStickFinger, centre);
+    direction_ = {static_cast<float>(std::sin(angle)), static_cast<float>(std::cos(angle))};
+    if (stick) {
+      eng::Vec2 centre = static_cast<eng::RectTransform&>(Widget(stick)->GetTransform()).ScreenCenter();
+      if (!stick_.down) engine_.GetInput().TouchDown(kStickFinger, centre);
       stick_.down = true;
+      stick_.at = centre + direction_ * 100.0f;
+      engine_.GetInput().TouchMove(kStickFinger, stick_.at);
     }
-    stick_.at = centre + direction_ * 60.0f;
-    engine_.GetInput().TouchMove(kStickFinger, stick_.at);
+    // A look drag on the right half of the screen turns the view.
+    eng::Vec2 look(engine_.ScreenWidth() * 0.75f, engine_.ScreenHeight() * 0.5f);
+    float turn = static_cast<float>(Uniform(-60, 60));
+    engine_.GetInput().TouchDown(kLookFinger, look);
+    Frames(1);
+    engine_.GetInput().TouchMove(kLookFinger, look + eng::Vec2(turn, 0));
+    Frames(1);
+    engine_.GetInput().TouchUp(kLookFinger, look + eng::Vec2(turn, 0));
   }
-  const char* fire = Widget("shoot_btn") ? "shoot_btn" : Widget("shoot_btn2") ? "shoot_btn2" : nullptr;
-  if (fire_.down && elapsed >= nextBurst_) {
-    Release(kFireFinger);
+  const char* strike = Widget("shoot_btn") ? "shoot_btn" : Widget("unarmed_btn") ? "unarmed_btn" : nullptr;
+  if (strike && elapsed >= nextBurst_) {
     nextBurst_ = elapsed + plan_.fireEvery;
-  } else if (fire && !fire_.down && elapsed >= nextBurst_) {
-    Press(kFireFinger, fire);
-    fire_.down = true;
-    fire_.at = static_cast<eng::RectTransform&>(Widget(fire)->GetTransform()).ScreenCenter();
-    nextBurst_ = elapsed + Uniform(0.3, 1.2);
+    Tap(strike);
   }
   if (plan_.takesCar && Widget("car_btn")) {
     plan_.takesCar = false;

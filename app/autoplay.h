@@ -65,8 +65,8 @@ class Autoplay {
   std::optional<double> Published(const std::string& path, const std::string& name) const;
   // --- acting (each runs frames) ---
   bool Tap(const std::string& path);
-  void Press(int finger, const std::string& path);
-  void Release(int finger);
+  // Lifts the stick and the walking key.
+  void LetGo();
   void Frames(int n);
   // Frames until `done` holds; false (and a "stuck" line) after `seconds` of simulated time.
   bool WaitFor(const std::function<bool()>& done, double seconds, const std::string& what);
@@ -90,7 +90,8 @@ class Autoplay {
     bool down = false;
     eng::Vec2 at{0};
   };
-  Held stick_, fire_;
+  Held stick_;
+  bool walking_ = false;
   double nextTurn_ = 0, nextBurst_ = 0;
   eng::Vec2 direction_{0, 1};
 };
