@@ -21,7 +21,7 @@ class KitAIController : public eng::Component {
  public:
   enum class State { Roam, Chase, Attack, Dead };
 
-  float detectRange = 45;
+  float detectRange = 35;
   float attackRange = 25;
   float accuracySpread = 1.5f;  // degrees
   float thinkInterval = 0.3f;

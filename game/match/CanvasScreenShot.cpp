@@ -26,11 +26,22 @@ eng::Routine CanvasScreenShot::Capture() {
     }
     co_return;
   }
-  auto texture = std::make_shared<eng::Texture>(width, height, eng::TextureFormat::RGB24, false);
+  float screenWidth = static_cast<float>(GetEngine().ScreenWidth());
   float screenHeight = static_cast<float>(GetEngine().ScreenHeight());
-  texture->ReadPixels({captureRect.x, screenHeight - captureRect.y - captureRect.height, captureRect.width,
-                       captureRect.height},
-                      0, 0);
+  eng::Rect source{captureRect.x, screenHeight - captureRect.y - captureRect.height, captureRect.width,
+                   captureRect.height};
+  // Wholly off the screen there is nothing to read: one warning for each run of such captures.
+  if (source.x >= screenWidth || source.y >= screenHeight || source.x + source.width <= 0 ||
+      source.y + source.height <= 0) {
+    if (!offScreenWarned_) {
+      offScreenWarned_ = true;
+      eng::Log::Warning("CanvasScreenShot on '" + Object().Name() + "': the capture area lies off the screen; nothing is captured");
+    }
+    co_return;
+  }
+  offScreenWarned_ = false;
+  auto texture = std::make_shared<eng::Texture>(width, height, eng::TextureFormat::RGB24, false);
+  texture->ReadPixels(source, 0, 0);
   // The picture it replaces goes with its last holder.
   targetImage->picture =
       eng::Sprite::Create(texture, {0, 0, static_cast<float>(width), static_cast<float>(height)}, {0.5f, 0.5f});

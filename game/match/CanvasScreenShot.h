@@ -26,4 +26,5 @@ class CanvasScreenShot : public eng::Component {
 
  private:
   bool sizeWarned_ = false;
+  bool offScreenWarned_ = false;
 };

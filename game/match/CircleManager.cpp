@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/published.h"
 #include "shell/DataItem.h"
 
 eng::Ref<CircleManager> CircleManager::Instance;
@@ -174,4 +175,18 @@ eng::Vec2 CircleManager::PosWorld2Local(eng::Vec2 pos) const {
 
 eng::Vec3 CircleManager::GetTarget2MiniMapPoint(eng::Vec3 targetWorldPos, eng::Vec3 posPlayer) const {
   return {(targetWorldPos.x - posPlayer.x) * m_meter2Pixel, (targetWorldPos.z - posPlayer.z) * m_meter2Pixel, 0};
+}
+
+int CircleManager::IconCount() const {
+  int n = 0;
+  for (const auto& icon : m_aiIcons) n += icon ? 1 : 0;
+  return n;
+}
+
+void CircleManager::Publish(eng::PublishedValues& out) const {
+  out.Number("bigR", m_circleData.bigR);
+  out.Number("bigX", m_circleData.bigPos.x);
+  out.Number("bigZ", m_circleData.bigPos.y);
+  out.Flag("can_move", can_move);
+  out.Number("icons", IconCount());
 }

@@ -53,6 +53,9 @@ class CircleManager : public eng::Component, public kit::DamageZone, public kit:
   void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;
+  void Publish(eng::PublishedValues& out) const override;
+  // AI icons on the map now.
+  int IconCount() const;
 
   // --- zone ---
   eng::Routine WaitAndResetCircleData();

@@ -156,7 +156,8 @@ TEST_F(ZoneTest, ScreenCaptureFourTimesASecondAndCopied) {
   auto* copy = canvas.AddComponent<CopyImage>();
   copy->slot_current = targetImage;
   copy->slot_target = shownImage;
-  follow.GetTransform().SetPosition({100, 50, 0});
+  // On a screen-space canvas the area lies on the screen while the element is below it.
+  follow.GetTransform().SetPosition({100, -600, 0});
   RunFor(0.2);
   EXPECT_FALSE(targetImage->picture);
   RunFor(0.1);
@@ -167,17 +168,24 @@ TEST_F(ZoneTest, ScreenCaptureFourTimesASecondAndCopied) {
   EXPECT_EQ(first->texture->Format(), TextureFormat::RGB24);
   EXPECT_EQ(first->pivot, Vec2(0.5f));
   EXPECT_FLOAT_EQ(shot->captureRect.x, 120);
-  EXPECT_FLOAT_EQ(shot->captureRect.y, -70);
+  EXPECT_FLOAT_EQ(shot->captureRect.y, 580);
   RunFrames(1);
   EXPECT_EQ(shownImage->picture, first);
   EXPECT_EQ(shownImage->color, Color::White());
   RunFor(0.25);
   EXPECT_NE(targetImage->picture, first);  // only the latest is kept by the image
 
-  // A rectangle off the screen is clipped by the read; an empty one is skipped with one warning.
+  // A rectangle partly off the screen is clipped by the read; one wholly off it, or an empty
+  // one, is skipped with one warning.
+  follow.GetTransform().SetPosition({1880, -600, 0});
+  RunFor(0.25);
+  auto clipped = targetImage->picture;
+  EXPECT_NE(clipped, first);
   follow.GetTransform().SetPosition({5000, -9000, 0});
-  RunFor(0.5);
-  EXPECT_TRUE(targetImage->picture);
+  size_t off = Mark();
+  RunFor(1);
+  EXPECT_EQ(targetImage->picture, clipped);
+  EXPECT_EQ(CountLog("lies off the screen", off), 1);
   shot->captureRect.width = 0.5f;
   size_t from = Mark();
   RunFor(1);

@@ -1,0 +1,256 @@
+#include "match_combat.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "KitAIController.h"
+#include "KitAIMotor.h"
+#include "KitHUD.h"
+#include "KitItemManager.h"
+#include "KitLayers.h"
+#include "KitMotor.h"
+#include "KitShooterInput.h"
+#include "KitSpawnPoint.h"
+#include "KitWeapon.h"
+#include "canvas_layers.h"
+#include "engine/camera.h"
+#include "engine/render.h"
+#include "island.h"
+#include "match/AimAssist.h"
+#include "match/CanvasScreenShot.h"
+#include "match/CircleManager.h"
+#include "match/CopyImage.h"
+#include "match/DetectionRotate.h"
+#include "match/MapCamera.h"
+#include "match/MatchHUD.h"
+#include "match/MatchSpawner.h"
+#include "shell_templates.h"
+
+namespace content {
+
+namespace {
+
+constexpr int kPlayerRifle = 1, kEnemyRifle = 2, kAllyRifle = 3;
+constexpr const char* kEnemyTemplate = "Prefabs/AI_Enemy";
+constexpr const char* kCompanionTemplate = "Prefabs/AI_Companion";
+
+eng::RectTransform& Rect(eng::SceneObject& o) { return static_cast<eng::RectTransform&>(o.GetTransform()); }
+
+void Shape(eng::SceneObject& o, eng::PrimitiveShape shape, eng::Color color) {
+  auto* mesh = o.AddComponent<eng::MeshRenderer>();
+  mesh->shape = shape;
+  mesh->color = color;
+  auto material = std::make_shared<eng::Material>();
+  material->name = o.Name();
+  material->SetMainColor(color);
+  mesh->SetMaterial(material);
+}
+
+// A character the spawners make: tagged "AI" and counted when it is an enemy.
+void BuildAI(eng::SceneObject& o, kit::KitFaction faction) {
+  o.SetLayer(kit::kLayerCharacter);
+  if (faction == kit::KitFaction::Enemy) o.SetTag("AI");
+  auto* motor = o.AddComponent<kit::KitAIMotor>();
+  motor->faction = faction;
+  o.AddComponent<kit::KitWeapon>()->weaponId = faction == kit::KitFaction::Enemy ? kEnemyRifle : kAllyRifle;
+  o.AddComponent<kit::KitAIController>();
+  auto& model = o.GetEngine().CreateObject("Model", &o.GetTransform());
+  model.GetTransform().SetLocalPosition({0, 0.9f, 0});
+  model.GetTransform().SetLocalScale({0.7f, 0.9f, 0.7f});
+  Shape(model, eng::PrimitiveShape::Capsule,
+        faction == kit::KitFaction::Enemy ? eng::Color{0.8f, 0.15f, 0.15f, 1} : eng::Color{0.2f, 0.5f, 0.9f, 1});
+}
+
+void RegisterCombatTemplates(eng::Engine& e) {
+  auto& r = e.GetResources();
+  if (r.FindTemplate(kEnemyTemplate)) return;
+  r.RegisterTemplate(kEnemyTemplate, {"AI_Enemy", false, [](eng::SceneObject& o) { BuildAI(o, kit::KitFaction::Enemy); }});
+  r.RegisterTemplate(kCompanionTemplate,
+                     {"AI_Companion", false, [](eng::SceneObject& o) { BuildAI(o, kit::KitFaction::Ally); }});
+  r.RegisterTemplate(CircleManager::kIconTemplate, {"npc_icon", true, [](eng::SceneObject& o) {
+                                                      Rect(o).sizeDelta = {14, 14};
+                                                      auto* img = o.AddComponent<eng::Image>();
+                                                      img->color = {0.9f, 0.1f, 0.1f, 1};
+                                                      img->raycastTarget = false;
+                                                    }});
+}
+
+// A widget whose anchors and pivot sit at its parent's lower-left corner.
+eng::SceneObject& CornerWidget(eng::SceneObject& parent, const std::string& name, eng::Vec2 size) {
+  auto& o = parent.GetEngine().CreateUIObject(name, &parent.GetTransform());
+  auto& rt = Rect(o);
+  rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+  rt.sizeDelta = size;
+  return o;
+}
+
+}  // namespace
+
+void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
+  RegisterCombatTemplates(e);
+  static const IslandLayout island = MakeIsland();
+  const FlatSpot& landing = kLandingFlat;
+
+  // --- the zone and its wall ---
+  eng::SceneObject* zoneObject = e.FindAnyByName(CircleManager::kObjectName);
+  if (!zoneObject) zoneObject = &e.CreateObject(CircleManager::kObjectName);
+  auto* zone = zoneObject->AddComponent<CircleManager>();
+  zone->m_circleData.bigR = 420;
+  zone->m_circleData.bigPos = {landing.x, landing.z};
+  zone->m_circleData.smallR = 150;
+  zone->m_circleData.smallPos = {landing.x - 30, landing.z + 20};
+  zone->m_circleData.time = 10;
+  auto& wall = e.CreateObject("ZoneWall");
+  auto& wallShape = e.CreateObject("Wall", &wall.GetTransform());
+  wallShape.GetTransform().SetLocalScale({1, 150, 1});  // a tall, unit-diameter cylinder
+  Shape(wallShape, eng::PrimitiveShape::Cylinder, {0.2f, 0.45f, 1, 0.35f});
+  zone->m_transCircle = &wall.GetTransform();
+
+  // --- the maps ---
+  auto& canvas = e.CreateUIObject("MapCanvas");
+  canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
+  auto& tip = Label(canvas, "tip_text", {0, 400}, {700, 60}, "");
+  zone->tip_text = tip.GetComponent<eng::Text>();
+
+  // The big map: 700 x 700 map pixels over the 1000 x 1000 island, shown on demand.
+  auto& bigMap = Widget(canvas, "BigMap", {0, 0}, {720, 720});
+  bigMap.AddComponent<eng::Image>()->color = {0, 0, 0, 0.6f};
+  auto& content = Widget(bigMap, "MapContent", {0, 0}, {700, 700});
+  auto& mapImage = CornerWidget(content, "MapImage", {700, 700});
+  mapImage.AddComponent<eng::Image>()->raycastTarget = false;
+  auto* clip = mapImage.AddComponent<CircleClip>();
+  clip->m_mat = std::make_shared<eng::Material>("Map/ZoneClip");
+  clip->m_mat->name = "BigMapZone";
+  zone->m_circleClip_big = clip;
+  zone->m_circleClip_min = clip;
+  auto& arrowBig = CornerWidget(content, "m_playerArrow_big", {24, 24});
+  Rect(arrowBig).pivot = {0.5f, 0.5f};
+  arrowBig.AddComponent<eng::Image>()->raycastTarget = false;
+  zone->m_playerArrow_big = &arrowBig.GetTransform();
+  zone->m_playerArrow_rect = &Rect(arrowBig);
+  bigMap.SetActive(false);
+  auto& mapButton = MakeButton(canvas, "map_btn", {-620, 380}, {100, 100}, "地图");
+  mapButton.GetComponent<eng::Button>()->onClick.AddPersistentListener(
+      [m = eng::ObjectRef(&bigMap)] { m->SetActive(!m->ActiveSelf()); });
+
+  // The minimap: a 0.7 copy of the big map slid under a 240 x 240 window on the player.
+  eng::SceneObject* miniParent = e.FindAnyByName("dete_obj2");
+  auto& mini = Widget(miniParent ? *miniParent : canvas, "MiniMap", {0, 0}, {240, 240});
+  auto& miniContent = CornerWidget(mini, "m_minmap", {490, 490});
+  Rect(miniContent).anchorMin = Rect(miniContent).anchorMax = {0.5f, 0.5f};
+  auto& miniImage = CornerWidget(miniContent, "m_imgMap", {490, 490});
+  auto* raw = miniImage.AddComponent<eng::RawImage>();
+  raw->raycastTarget = false;
+  auto& arrow = Widget(mini, "m_playerArrow", {0, 0}, {20, 20});
+  arrow.AddComponent<eng::Image>()->raycastTarget = false;
+  zone->m_imgMap = raw;
+  zone->m_minmap = &Rect(miniContent);
+  zone->m_playerArrow = &arrow.GetTransform();
+  zone->m_player = &player.GetTransform();
+
+  // The compass tape slides 3 screen units a degree.
+  auto& compass = Widget(canvas, "Compass", {0, 490}, {600, 40});
+  auto& tape = Widget(compass, "Tape", {0, 0}, {1080, 30});
+  tape.AddComponent<eng::Image>()->raycastTarget = false;
+  compass.AddComponent<DetectionRotate>()->detection_object = &tape;
+
+  // Four captures a second of the big map around the arrow, shown beside the minimap.
+  auto& captured = Widget(canvas, "CaptureImage", {-800, 200}, {120, 120});
+  auto* capturedImage = captured.AddComponent<eng::Image>();
+  capturedImage->raycastTarget = false;
+  auto& shown = Widget(canvas, "CaptureShown", {-660, 200}, {120, 120});
+  auto* shownImage = shown.AddComponent<eng::Image>();
+  shownImage->raycastTarget = false;
+  shownImage->color = eng::Color::Clear();
+  auto* shot = canvas.AddComponent<CanvasScreenShot>();
+  shot->canvas = canvas.GetComponent<eng::Canvas>();
+  shot->targetImage = capturedImage;
+  shot->captureRect = {0, 0, 96, 96};
+  shot->player = &Rect(arrowBig);
+  auto* copy = canvas.AddComponent<CopyImage>();
+  copy->slot_current = capturedImage;
+  copy->slot_target = shownImage;
+
+  auto& mapCameraObject = e.CreateObject("MapCamera");
+  mapCameraObject.GetTransform().SetPosition({landing.x, 400, landing.z});
+  mapCameraObject.GetTransform().SetEulerAngles({90, 0, 0});
+  auto* mapCam = mapCameraObject.AddComponent<eng::Camera>();
+  mapCam->orthographic = true;
+  mapCam->orthographicSize = 60;
+  mapCam->targetTexture = std::make_shared<eng::RenderTexture>(256, 256);
+  raw->texture = mapCam->targetTexture;
+  auto& heading = e.CreateObject("targetObject_map", &mapCameraObject.GetTransform());
+  mapCameraObject.AddComponent<MapCamera>()->targetObject_map = &heading.GetTransform();
+
+  // --- spawners: 14 enemies around the landing inside the zone, a companion by the player ---
+  auto& spawners = e.CreateObject("Spawners");
+  auto* enemies = spawners.AddComponent<MatchSpawner>();
+  enemies->templatePath = kEnemyTemplate;
+  enemies->maxSpawned = kEnemyCount;
+  enemies->countDeaths = true;
+  for (int i = 0; i < kEnemyCount; ++i) {
+    float angle = 360.0f / kEnemyCount * i * eng::math::kDeg2Rad;
+    float radius = 95 + 15 * (i % 4);
+    float x = landing.x + std::cos(angle) * radius, z = landing.z + std::sin(angle) * radius;
+    float y = island.field->SampleHeight(x, z);
+    auto& p = e.CreateObject("EnemyPoint" + std::to_string(i), &spawners.GetTransform());
+    p.GetTransform().SetPosition({x, y + 0.2f, z});
+    enemies->spawnPoints.emplace_back(p.AddComponent<kit::KitSpawnPoint>());
+  }
+  auto* friends = spawners.AddComponent<MatchSpawner>();
+  friends->templatePath = kCompanionTemplate;
+  friends->maxSpawned = 1;
+  auto& companionPoint = e.CreateObject("CompanionPoint", &spawners.GetTransform());
+  auto* cp = companionPoint.AddComponent<kit::KitSpawnPoint>();
+  cp->isCompanionSpawnWithPlayer = true;
+  friends->spawnPoints.emplace_back(cp);
+  friends->onSpawn.Subscribe({friends, "Follow"}, [p = eng::ObjectRef(&player)](kit::KitCharacter& c) {
+    if (auto* mind = c.GetComponent<kit::KitAIController>()) mind->leader = &p->GetTransform();
+  });
+
+  // --- the player: weapon, zone damage, the match's display and QA's aim ---
+  auto* motor = player.GetComponent<kit::KitMotor>();
+  motor->poisonCircleDamage = kPlayerZoneDamage;
+  auto* input = player.GetComponent<kit::KitShooterInput>();
+  kit::KitItemManager& items = input->itemManager.Checked();
+  items.startWeaponId = kPlayerRifle;
+  auto* weapon = items.Object().AddComponent<kit::KitWeapon>();
+  player.AddComponent<AimAssist>();
+
+  eng::Transform* canvasT = player.GetTransform().Find("PlayerCanvas");
+  if (!canvasT) eng::ThrowMissing("the player's canvas");
+  eng::SceneObject& hudCanvas = canvasT->Object();
+  auto* baseHud = hudCanvas.GetComponent<kit::KitHUD>();
+  auto* hud = hudCanvas.AddComponent<MatchHUD>();
+  if (baseHud) {
+    hud->healthSlider = baseHud->healthSlider;
+    hud->staminaSlider = baseHud->staminaSlider;
+    hud->damageImage = baseHud->damageImage;
+    hud->fadeText = baseHud->fadeText;
+    e.Destroy(*baseHud);
+  }
+  input->hud = hud;
+  auto& ammo = Label(hudCanvas, "ammo_text", {800, -320}, {200, 50}, "");
+  weapon->ammoText = ammo.GetComponent<eng::Text>();
+
+  auto& still = Widget(hudCanvas, "still_obejct", {700, 470}, {200, 70});
+  auto& stillText = Label(still, "stillCount_text", {0, 0}, {200, 70}, "");
+  auto& killed = Widget(hudCanvas, "kill_obejct", {480, 470}, {200, 70});
+  auto& killedText = Label(killed, "killedCount_text", {0, 0}, {200, 70}, "");
+  still.SetActive(false);
+  killed.SetActive(false);
+  hud->still_obejct = &still;
+  hud->kill_obejct = &killed;
+  hud->stillCount_text = stillText.GetComponent<eng::Text>();
+  hud->killedCount_text = killedText.GetComponent<eng::Text>();
+  auto& gauge = Widget(hudCanvas, "height_object", {-880, 0}, {30, 480});
+  gauge.AddComponent<eng::Image>()->raycastTarget = false;
+  auto& cursor = Widget(gauge, "height_cursor", {0, -101}, {50, 12});
+  cursor.AddComponent<eng::Image>()->raycastTarget = false;
+  gauge.SetActive(false);
+  hud->height_object = &gauge;
+  hud->height_cursor = &cursor;
+}
+
+}  // namespace content

@@ -1,0 +1,16 @@
+#pragma once
+// The match's fight: the safe zone and its wall, the maps and the compass, the enemy and
+// companion spawners with their templates, and the player's weapon, counters, gauge and
+// death notice. The match scene builder calls it once the player exists.
+#include "engine/engine.h"
+
+namespace content {
+
+void BuildMatchCombat(eng::Engine& engine, eng::SceneObject& player);
+
+// The zone damage that kills the player in about a minute outside (it applies every
+// physics step: 50 a second).
+constexpr float kPlayerZoneDamage = 0.035f;
+constexpr int kEnemyCount = 14;
+
+}  // namespace content
