@@ -89,7 +89,7 @@ eng::SceneObject& CornerWidget(eng::SceneObject& parent, const std::string& name
 
 void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
   RegisterCombatTemplates(e);
-  static const IslandLayout island = MakeIsland();
+  const IslandLayout island = MakeIsland();
   const FlatSpot& landing = kLandingFlat;
 
   // --- the zone and its wall ---

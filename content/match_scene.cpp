@@ -10,7 +10,6 @@
 #include "island.h"
 #include "match/BigFly.h"
 #include "match/PlaneController.h"
-#include "match_combat.h"
 #include "match_player.h"
 #include "shell/DataItem.h"
 #include "shell_templates.h"
@@ -87,7 +86,6 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     hullMesh->SetMaterial(hullMaterial);
 
     PlayerParts player = BuildPlayer(e, plane.GetTransform(), jump, cameraObject, *buttons);
-    BuildMatchCombat(e, *player.root);
     state->player = &player.root->GetTransform();
     cameraObject.GetComponent<kit::KitCamera>()->SetTarget(&plane.GetTransform());
 
