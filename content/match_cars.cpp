@@ -1,7 +1,18 @@
 #include "match_cars.h"
 
+#include "KitLayers.h"
+#include "canvas_layers.h"
+#include "engine/camera.h"
 #include "engine/physics.h"
 #include "engine/render.h"
+#include "engine/ui.h"
+#include "input/InputSimulation.h"
+#include "input/Joystick.h"
+#include "shell_templates.h"
+#include "vehicle/MatchPlayerInput.h"
+#include "vehicle/MoveCamera.h"
+#include "vehicle/ThirdCamera.h"
+#include "vehicle/TriggerDrive.h"
 #include "vehicle/VehicleController.h"
 
 namespace content {
@@ -9,6 +20,9 @@ namespace content {
 namespace {
 
 constexpr float kWheelRadius = 0.4f;
+// Around the car, so that the exit spot (3 left, 2 forward of the car) lies outside it
+// whatever the car's heading.
+constexpr eng::Vec3 kDriveVolume{3.6f, 2.5f, 5.5f};
 
 eng::WheelCollider& Wheel(eng::Engine& engine, eng::SceneObject& car, const std::string& name, eng::Vec3 at) {
   auto& object = engine.CreateObject(name, &car.GetTransform());
@@ -28,6 +42,7 @@ eng::WheelCollider& Wheel(eng::Engine& engine, eng::SceneObject& car, const std:
 VehicleController& BuildCar(eng::Engine& engine, const std::string& name, eng::Vec3 position, float headingDegrees,
                             eng::Transform* parent) {
   auto& car = engine.CreateObject(name, parent);
+  car.SetLayer(kit::kLayerVehicle);
   car.GetTransform().SetPositionAndRotation(position, eng::math::Euler(0, headingDegrees, 0));
   car.AddComponent<eng::BoxCollider>()->SetSize({1.8f, 0.8f, 4});
   auto* body = car.AddComponent<eng::Rigidbody>();
@@ -54,11 +69,99 @@ VehicleController& BuildCar(eng::Engine& engine, const std::string& name, eng::V
   controller->frictionDeceleration = 300;
   controller->maxSteeringAngle = 30;
   controller->steeringSmoothness = 5;
-  controller->brakeTorque = 3000;
+  controller->brakeTorque = 5000;
   controller->enableNitro = true;
   controller->nitroBoostForce = 4000;
   controller->enableTireTrack = true;
   return *controller;
+}
+
+DrivableCar BuildDrivableCar(eng::Engine& engine, const std::string& name, eng::Vec3 position, float headingDegrees,
+                             const DriveWiring& wiring) {
+  DrivableCar out;
+  out.car = &BuildCar(engine, name, position, headingDegrees);
+  eng::SceneObject& car = out.car->Object();
+
+  auto& cameraObject = engine.CreateObject("CarCamera");
+  cameraObject.SetTag("MainCamera");
+  cameraObject.AddComponent<eng::Camera>()->farClipPlane = 1500;
+  out.camera = cameraObject.AddComponent<ThirdCamera>();
+  out.camera->currentTarget = &car.GetTransform();
+  out.camera->cullingLayer = eng::LayerBit(kit::kLayerGround);
+  out.camera->distance = out.camera->defaultDistance = 9;
+  out.camera->height = 2.5f;
+  out.camera->offsetMouse = {0, 12};  // a little from above
+
+  // The driving controls: the stick at the lower left, the look area over the right half.
+  auto& canvas = engine.CreateUIObject("CarCanvas");
+  canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
+  out.canvas = &canvas;
+  auto& look = Widget(canvas, "LookArea", {480, 0}, {960, 1080});
+  look.AddComponent<eng::Image>()->color.a = 0;
+  auto& marker = Widget(canvas, "TouchPointer", {480, 0}, {40, 40});
+  marker.AddComponent<eng::Image>()->raycastTarget = false;
+  auto* lookArea = look.AddComponent<MoveCamera>();
+  lookArea->touchArea = static_cast<eng::RectTransform*>(&look.GetTransform());
+  lookArea->touchPointer = static_cast<eng::RectTransform*>(&marker.GetTransform());
+  out.camera->moveCamera = lookArea;
+  auto& stickBase = Widget(canvas, "car_stick", {-660, -240}, {200, 200});
+  stickBase.AddComponent<eng::Image>();
+  auto& handle = Widget(stickBase, "Handle", {0, 0}, {80, 80});
+  handle.AddComponent<eng::Image>();
+  out.stick = handle.AddComponent<Joystick>();
+  // Full deflection is full throttle.
+  out.stick->sensitivityX = out.stick->sensitivityY = 1;
+  out.car->joystick = out.stick;
+
+  auto& volume = engine.CreateObject("DriveVolume", &car.GetTransform());
+  auto* box = volume.AddComponent<eng::BoxCollider>();
+  box->SetSize(kDriveVolume);
+  box->SetTrigger(true);
+  out.drive = volume.AddComponent<TriggerDrive>();
+  out.drive->drive_btn = wiring.driveButton;
+  out.drive->tpCamera = wiring.tpCamera;
+  out.drive->player = wiring.player;
+  out.drive->carCamera = &cameraObject;
+  out.drive->carCanvas = &canvas;
+  out.drive->car = out.car;
+
+  auto& exit = MakeButton(canvas, "exit_btn", {800, 300}, {160, 120}, "下车");
+  exit.GetComponent<eng::Button>()->onClick.AddPersistentListener(
+      [drive = eng::Ref<TriggerDrive>(out.drive)] { drive->EndDrive(); });
+  // Hidden until the drive starts, also for a car that is not active yet.
+  cameraObject.SetActive(false);
+  canvas.SetActive(false);
+  return out;
+}
+
+eng::SceneObject& BuildDriveButton(eng::Engine& engine, InputSimulation& buttons) {
+  auto& canvas = engine.CreateUIObject("DriveCanvas");
+  canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
+  auto& button = MakeButton(canvas, "drive_btn", {300, 60}, {180, 140}, "驾驶");
+  // A long press: the volume reads it on physics steps, which a frame may not have.
+  button.GetComponent<eng::Button>()->onClick.AddPersistentListener(
+      [sim = eng::Ref<InputSimulation>(&buttons)] { sim->SetButtonDown_long("Action"); });
+  button.SetActive(false);
+  return button;
+}
+
+void BuildMatchCars(eng::Engine& engine, eng::SceneObject& player, eng::SceneObject& tpCamera, InputSimulation& buttons) {
+  DriveWiring wiring{&player, &tpCamera, &BuildDriveButton(engine, buttons)};
+  eng::SceneObject* island = engine.FindAnyByName("Island");
+  const eng::TerrainCollider* ground = island ? island->GetComponent<eng::TerrainCollider>() : nullptr;
+  auto groundAt = [&](float x, float z) {
+    if (!ground || !ground->HeightData()) return 0.0f;
+    eng::Vec3 origin = ground->GetTransform().Position();
+    return origin.y + ground->HeightData()->SampleHeight(x - origin.x, z - origin.z);
+  };
+  auto standing = [&](const std::string& name, float x, float z, float heading) {
+    return BuildDrivableCar(engine, name, {x, groundAt(x, z) + 1.2f, z}, heading, wiring);
+  };
+  standing("Car_1", 520, 540, 0);
+  standing("Car_2", 470, 500, 90);
+  DrivableCar summoned = standing("SummonCar", 500, 470, 0);
+  summoned.car->Object().SetActive(false);
+  if (auto* input = player.GetComponent<MatchPlayerInput>()) input->carObject = &summoned.car->Object();
 }
 
 }  // namespace content

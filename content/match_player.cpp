@@ -8,7 +8,7 @@
 #include "KitLayers.h"
 #include "KitMotor.h"
 #include "KitScreenCanvas.h"
-#include "KitShooterInput.h"
+#include "vehicle/MatchPlayerInput.h"
 #include "canvas_layers.h"
 #include "engine/animator.h"
 #include "engine/physics.h"
@@ -76,7 +76,7 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   capsule->SetRadius(0.35f);
   capsule->SetHeight(1.8f);
   capsule->SetCenter({0, 0.9f, 0});
-  auto* input = player.AddComponent<kit::KitShooterInput>();
+  auto* input = player.AddComponent<MatchPlayerInput>();
   auto* motor = player.AddComponent<kit::KitMotor>();
   auto* animator = player.AddComponent<eng::Animator>();
   auto* fall = player.AddComponent<vFreefallController>();

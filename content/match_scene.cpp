@@ -10,6 +10,7 @@
 #include "island.h"
 #include "match/BigFly.h"
 #include "match/PlaneController.h"
+#include "match_cars.h"
 #include "match_player.h"
 #include "shell/DataItem.h"
 #include "shell_templates.h"
@@ -86,6 +87,7 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     hullMesh->SetMaterial(hullMaterial);
 
     PlayerParts player = BuildPlayer(e, plane.GetTransform(), jump, cameraObject, *buttons);
+    BuildMatchCars(e, *player.root, cameraObject, *buttons);
     state->player = &player.root->GetTransform();
     cameraObject.GetComponent<kit::KitCamera>()->SetTarget(&plane.GetTransform());
 

@@ -1,6 +1,7 @@
 #include "vehicle/ThirdCamera.h"
 
 #include "engine/engine.h"
+#include "engine/statics.h"
 #include "shell/GameApp.h"
 #include "vehicle/MoveCamera.h"
 
@@ -16,6 +17,8 @@ eng::Quat Nlerp(eng::Quat a, eng::Quat b, float t) {
   return glm::normalize(a * (1 - t) + b * t);
 }
 }  // namespace
+
+static const eng::StaticReset kResetThirdCamera("ThirdCamera", [] { ThirdCamera::Instance.Reset(); });
 
 void ThirdCamera::OnCreate() { Instance = this; }
 

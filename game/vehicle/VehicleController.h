@@ -70,8 +70,8 @@ class VehicleController : public eng::Component {
   void AddTrailRenderer(eng::WheelCollider& wheel);
   void EnableOrDisableTrailRenderer(eng::WheelCollider& wheel, bool enable);
   void ApplyLocalPositionToVisuals(eng::WheelCollider& wheel);
-  // Leaving the car: no wheel keeps a motor torque and the driven wheels hold the brake,
-  // so an abandoned car does not drive off on the last throttle.
+  // Leaving the car: no wheel keeps a motor torque and the driven wheels hold the brake, so
+  // an abandoned car neither drives off on the last throttle nor rolls away.
   void Park();
 
   void OnStart() override;
