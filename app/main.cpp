@@ -29,6 +29,13 @@ class PlainSink : public eng::LogSink {
   }
 };
 
+// Takes the lines nobody reads (a run without a scenario, such as the bot's), so that none
+// pile up in memory.
+class DiscardSink : public eng::LogSink {
+ public:
+  void Write(const eng::LogEntry&) override {}
+};
+
 }  // namespace
 
 // `replay`: the run plays a recording back (argv holds the recorded options).
@@ -135,7 +142,9 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   play.seed = seed;
   eng::Engine engine(config);
   auto capture = std::make_shared<eng::CaptureSink>();
-  engine.GetLog().AddSink(capture);
+  // Only a scenario searches the log.
+  if (scenario) engine.GetLog().AddSink(capture);
+  else engine.GetLog().AddSink(std::make_shared<DiscardSink>());
   if (!quiet && !autoplay) engine.GetLog().AddSink(std::make_shared<PlainSink>());
   if (!logFile.empty()) {
     auto sink = std::make_shared<eng::JsonLinesSink>(logFile);

@@ -5,7 +5,7 @@
 bin="$1"; work="$2"; matches="${3:-3}"
 rm -rf "$work" && mkdir -p "$work" || exit 1
 fail() { echo "FAIL: $*"; exit 1; }
-play() { "$bin" --headless --autoplay --matches "$matches" --seed 7 --match-limit 1.5 --data-dir "$@"; }
+play() { "$bin" --headless --autoplay --matches "$matches" --seed 7 --match-limit 90 --data-dir "$@"; }
 
 out=$(play "$work/a" 2>&1); code=$?
 [ $code -eq 0 ] || fail "autoplay exited $code: $out"
