@@ -222,6 +222,12 @@ bool Autoplay::BackToMenu() {
 }
 
 void Autoplay::MatchStep(double elapsed) {
+  // A prompt (the car summon's rewarded video) is answered yes.
+  if (Widget(kConfirm)) {
+    Frames(ReactionFrames());
+    Tap(kConfirm);
+    return;
+  }
   // In the plane: jump when the bot's moment comes (the plane forces it at the route's end).
   if (Widget("freefall_btn")) {
     if (elapsed >= plan_.jumpAt) Tap("freefall_btn");
