@@ -69,7 +69,7 @@ VehicleController& BuildCar(eng::Engine& engine, const std::string& name, eng::V
   controller->frictionDeceleration = 300;
   controller->maxSteeringAngle = 30;
   controller->steeringSmoothness = 5;
-  controller->brakeTorque = 5000;
+  controller->brakeTorque = 2500;
   controller->enableNitro = true;
   controller->nitroBoostForce = 4000;
   controller->enableTireTrack = true;
@@ -90,7 +90,8 @@ DrivableCar BuildDrivableCar(eng::Engine& engine, const std::string& name, eng::
   out.camera->cullingLayer = eng::LayerBit(kit::kLayerGround);
   out.camera->distance = out.camera->defaultDistance = 9;
   out.camera->height = 2.5f;
-  out.camera->offsetMouse = {0, 12};  // a little from above
+  // Behind the car as it stands, a little from above.
+  out.camera->offsetMouse = {headingDegrees, 12};
 
   // The driving controls: the stick at the lower left, the look area over the right half.
   auto& canvas = engine.CreateUIObject("CarCanvas");
@@ -136,7 +137,9 @@ DrivableCar BuildDrivableCar(eng::Engine& engine, const std::string& name, eng::
 
 eng::SceneObject& BuildDriveButton(eng::Engine& engine, InputSimulation& buttons) {
   auto& canvas = engine.CreateUIObject("DriveCanvas");
-  canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
+  // Over the player's own controls (whose look area covers the right half), which become
+  // the newest root when the jump detaches the player.
+  canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface + 1;
   auto& button = MakeButton(canvas, "drive_btn", {300, 60}, {180, 140}, "驾驶");
   // A long press: the volume reads it on physics steps, which a frame may not have.
   button.GetComponent<eng::Button>()->onClick.AddPersistentListener(
@@ -157,9 +160,10 @@ void BuildMatchCars(eng::Engine& engine, eng::SceneObject& player, eng::SceneObj
   auto standing = [&](const std::string& name, float x, float z, float heading) {
     return BuildDrivableCar(engine, name, {x, groundAt(x, z) + 1.2f, z}, heading, wiring);
   };
-  standing("Car_1", 520, 540, 0);
-  standing("Car_2", 470, 500, 90);
-  DrivableCar summoned = standing("SummonCar", 500, 470, 0);
+  // On the landing flat: one a short walk north of where the canopy comes down, one west.
+  standing("Car_1", 500, 500, 90);
+  standing("Car_2", 470, 480, 0);
+  DrivableCar summoned = standing("SummonCar", 530, 470, 0);
   summoned.car->Object().SetActive(false);
   if (auto* input = player.GetComponent<MatchPlayerInput>()) input->carObject = &summoned.car->Object();
 }

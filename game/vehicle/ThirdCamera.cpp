@@ -1,6 +1,7 @@
 #include "vehicle/ThirdCamera.h"
 
 #include "engine/engine.h"
+#include "engine/published.h"
 #include "engine/statics.h"
 #include "shell/GameApp.h"
 #include "vehicle/MoveCamera.h"
@@ -102,4 +103,10 @@ void ThirdCamera::RotateCamera(float x, float y) {
   eng::Transform& pivot = *targetLookAt;
   pivot.SetRotation(Nlerp(pivot.Rotation(), goal, eng::math::Clamp01(smoothCameraRotation * GetEngine().DeltaTime())));
   GetTransform().LookAt(pivot.Position(), kUp);
+}
+
+void ThirdCamera::Publish(eng::PublishedValues& out) const {
+  out.Number("distance", distance);
+  out.Number("mouseX", mouseX);
+  out.Number("mouseY", mouseY);
 }

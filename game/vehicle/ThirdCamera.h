@@ -49,6 +49,7 @@ class ThirdCamera : public eng::Component {
   void OnCreate() override;
   void OnStart() override;
   void OnLateUpdate() override;
+  void Publish(eng::PublishedValues& out) const override;
 
  private:
   void CreateLookAt();

@@ -2,6 +2,7 @@
 
 #include "KitCharacter.h"
 #include "engine/engine.h"
+#include "engine/published.h"
 #include "input/InputSimulation.h"
 #include "match/CircleManager.h"
 #include "match/DetectionRotate.h"
@@ -103,4 +104,9 @@ void TriggerDrive::HurtDriverOutsideZone() {
   driver->TakeDamage(d);
   // A driver who dies gets out, so the death plays out on foot.
   if (driver->isDead) EndDrive();
+}
+
+void TriggerDrive::Publish(eng::PublishedValues& out) const {
+  out.Flag("canDrive", canDrive);
+  out.Flag("driving", driving_);
 }

@@ -36,6 +36,7 @@ class TriggerDrive : public eng::Component {
   void OnTriggerEnter(eng::Collider& other) override;
   void OnTriggerStay(eng::Collider& other) override;
   void OnTriggerExit(eng::Collider& other) override;
+  void Publish(eng::PublishedValues& out) const override;
 
  private:
   static bool IsPlayer(const eng::Collider& other);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/published.h"
 #include "input/Joystick.h"
 #include "shell/GameApp.h"
 
@@ -110,8 +111,16 @@ void VehicleController::ApplyBrakes() {
 }
 
 void VehicleController::Park() {
-  ForEachWheel([](const AxleInfo&, eng::WheelCollider& wheel) { wheel.motorTorque = 0; });
-  ApplyBrakes();
+  ForEachWheel([this](const AxleInfo&, eng::WheelCollider& wheel) {
+    wheel.motorTorque = 0;
+    wheel.brakeTorque = brakeTorque;
+  });
+}
+
+void VehicleController::OnEnable() {
+  // Taking the wheel releases the parking brake; the driven wheels' brakes are the driver's
+  // from the first step on.
+  ForEachWheel([](const AxleInfo&, eng::WheelCollider& wheel) { wheel.brakeTorque = 0; });
 }
 
 void VehicleController::AdjustRearWheelFriction() {
@@ -157,3 +166,13 @@ void VehicleController::ApplyLocalPositionToVisuals(eng::WheelCollider& wheel) {
 }
 
 void VehicleController::OnCollisionEnter(const eng::Collision&) { ApplyBrakes(); }
+
+void VehicleController::Publish(eng::PublishedValues& out) const {
+  out.Flag("enabled", Enabled());
+  // The body's speed now, also while parked (displaySpeed is written only while driven).
+  if (auto* body = GetComponent<eng::Rigidbody>()) out.Number("speed", glm::length(body->Velocity()));
+  out.Number("displaySpeed", displaySpeed);
+  out.Number("currentMotorTorque", currentMotorTorque);
+  out.Number("currentSteeringAngle", currentSteeringAngle);
+  out.Flag("isNitroActive", isNitroActive);
+}

@@ -70,13 +70,16 @@ class VehicleController : public eng::Component {
   void AddTrailRenderer(eng::WheelCollider& wheel);
   void EnableOrDisableTrailRenderer(eng::WheelCollider& wheel, bool enable);
   void ApplyLocalPositionToVisuals(eng::WheelCollider& wheel);
-  // Leaving the car: no wheel keeps a motor torque and the driven wheels hold the brake, so
-  // an abandoned car neither drives off on the last throttle nor rolls away.
+  // Leaving the car: no wheel keeps a motor torque and every wheel holds the brake, so an
+  // abandoned car neither drives off on the last throttle nor rolls away. Enabling the
+  // controller releases that brake.
   void Park();
 
+  void OnEnable() override;
   void OnStart() override;
   void OnPhysicsStep() override;
   void OnCollisionEnter(const eng::Collision& c) override;
+  void Publish(eng::PublishedValues& out) const override;
 
  private:
   // Each wheel of each axle, left then right, in axle order; unset wheels fail the step.

@@ -75,9 +75,8 @@ TEST_F(DriveTest, OnFootTheCarWaitsDisabledWithItsCameraAndControlsHidden) {
   EXPECT_FALSE(rig.camera->Object().ActiveSelf());
   EXPECT_FALSE(rig.canvas->ActiveSelf());
   EXPECT_FALSE(driveButton->ActiveSelf());
-  // Parked: the driven wheels hold the brake.
-  EXPECT_EQ(Car().axleInfos[1].rightWheel->brakeTorque, Car().brakeTorque);
-  EXPECT_EQ(Car().axleInfos[0].rightWheel->brakeTorque, 0);
+  // Parked: every wheel holds the brake, until the drive starts.
+  for (const AxleInfo& axle : Car().axleInfos) EXPECT_EQ(axle.rightWheel->brakeTorque, Car().brakeTorque);
 }
 
 TEST_F(DriveTest, WalkingInShowsTheDriveButtonAndWalkingOutHidesIt) {
@@ -115,6 +114,7 @@ TEST_F(DriveTest, ActionInsideSwapsThePlayerForTheCarAndTheExitPutsThePlayerBesi
   RunFrames(1);  // one physics step a frame: the stay sees the flag
   ASSERT_TRUE(rig.drive->Driving());
   EXPECT_TRUE(Car().Enabled());
+  for (const AxleInfo& axle : Car().axleInfos) EXPECT_EQ(axle.leftWheel->brakeTorque, 0);
   EXPECT_FALSE(player->ActiveSelf());
   EXPECT_FALSE(tpCamera->ActiveSelf());
   EXPECT_TRUE(rig.camera->Object().ActiveSelf());
@@ -147,7 +147,7 @@ TEST_F(DriveTest, ActionInsideSwapsThePlayerForTheCarAndTheExitPutsThePlayerBesi
   EXPECT_EQ(MapCamera::targetObject.Get(), &player->GetTransform());
   EXPECT_EQ(zone->m_player.Get(), &player->GetTransform());
   for (const AxleInfo& axle : Car().axleInfos) EXPECT_EQ(axle.leftWheel->motorTorque, 0);
-  RunSeconds(3);
+  RunSeconds(2);
   EXPECT_LT(Speed(Car()), 0.1f);  // the abandoned car does not drive off
   // The exit spot lies outside the volume: no drive button.
   EXPECT_FALSE(driveButton->ActiveSelf());
