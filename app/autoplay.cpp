@@ -194,10 +194,10 @@ std::optional<MatchResult> Autoplay::PlayMatch() {
     std::string text = TextAt(kResultText).value_or("");
     r.outcome = text == kWinText ? MatchResult::Outcome::Won : MatchResult::Outcome::Lost;
     if (text != kWinText && text != kLossText) out_ << "autoplay: unknown result text \"" << text << "\"" << std::endl;
-    // Participants left besides the player when the screen opened: the player's placing
-    // is one more; a win leaves only the player.
+    // Participants still in the match when the screen opened, the player among them: a
+    // loss places the player last of them; a win leaves only the player.
     int left = static_cast<int>(Published("DataItem", "ai_count").value_or(0));
-    r.placing = r.outcome == MatchResult::Outcome::Won ? 1 : left + 1;
+    r.placing = r.outcome == MatchResult::Outcome::Won ? 1 : left;
     r.kills = static_cast<int>(Published("Player", "kills").value_or(0));
     Frames(ReactionFrames());
     Tap(kResultLeave);

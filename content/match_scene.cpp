@@ -11,6 +11,7 @@
 #include "match/BigFly.h"
 #include "match/PlaneController.h"
 #include "match_cars.h"
+#include "match_combat.h"
 #include "match_player.h"
 #include "shell/DataItem.h"
 #include "shell_templates.h"
@@ -89,6 +90,7 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     PlayerParts player = BuildPlayer(e, plane.GetTransform(), jump, cameraObject, *buttons);
     BuildMatchCars(e, *player.root, cameraObject, *buttons);
     state->player = &player.root->GetTransform();
+    BuildMatchCombat(e, *player.root);
     cameraObject.GetComponent<kit::KitCamera>()->SetTarget(&plane.GetTransform());
 
     auto& director = e.CreateObject("PlaneDirector");

@@ -24,6 +24,11 @@ void EndUI::Evaluate() {
   hint_text->text = win ? "大吉大利\n今晚吃鸡" : "菜！";
   GameApp& app = GameApp::Instance.Checked();
   app.SetCoins(eng::SaturatingAdd(app.Coins(), win ? 1000 : 100, "Coins"));
+  // The reward stands without the advert service (a match scene opened on its own).
+  if (!Tovik::ADParam::ADSDK::Instance) {
+    eng::Log::Warning("EndUI: no advert service, no advert shown");
+    return;
+  }
   Tovik::ADParam::ADSDK::Instance->ShowNativeAd(Tovik::ADParam::NativeType::Result);
 }
 
