@@ -16,6 +16,7 @@ constexpr const char* kPowers = "Background/PowerPanel/PowerText";
 constexpr const char* kAddPower = "Background/PowerPanel/Add";
 constexpr const char* kStartMatch = "Background/Panel/StartGame";
 constexpr const char* kConfirm = "PromptWnd/ConfirmBtn";
+constexpr const char* kClosePrompt = "PromptWnd/CloseBtn";
 constexpr const char* kLoading = "LoadingUI";
 constexpr const char* kPause = "PauseBtn";
 constexpr const char* kPauseLeave = "Pause_UI/ReturnMain";
@@ -202,10 +203,13 @@ std::optional<MatchResult> Autoplay::PlayMatch() {
     Frames(ReactionFrames());
     Tap(kResultLeave);
   } else {
+    // A prompt opened on the way out (the car summon) lies over the pause screen: close it.
+    ClosePrompt();
     Frames(ReactionFrames());
     Tap(kPause);
     if (!WaitFor([&] { return Widget(kPauseLeave) != nullptr; }, 5, "pause screen after tapping the pause button"))
       return std::nullopt;
+    ClosePrompt();
     Frames(ReactionFrames());
     Tap(kPauseLeave);
   }
@@ -213,6 +217,12 @@ std::optional<MatchResult> Autoplay::PlayMatch() {
   auto coinsAfter = NumberAt(kCoins);
   r.coins = coinsBefore && coinsAfter ? *coinsAfter - *coinsBefore : 0;
   return r;
+}
+
+void Autoplay::ClosePrompt() {
+  if (!Widget(kConfirm)) return;
+  Frames(ReactionFrames());
+  Tap(kClosePrompt);
 }
 
 bool Autoplay::BackToMenu() {

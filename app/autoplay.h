@@ -57,6 +57,8 @@ class Autoplay {
   // One frame of the match: the bot's move for what the screen shows now.
   void MatchStep(double elapsed);
   bool BackToMenu();
+  // Closes an open prompt, if any, with its close button.
+  void ClosePrompt();
 
   // --- seeing ---
   eng::SceneObject* Widget(const std::string& path) const;
