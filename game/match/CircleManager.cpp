@@ -189,4 +189,6 @@ void CircleManager::Publish(eng::PublishedValues& out) const {
   out.Number("bigZ", m_circleData.bigPos.y);
   out.Flag("can_move", can_move);
   out.Number("icons", IconCount());
+  const eng::Transform* player = m_player.Get();
+  out.Flag("playerOutside", player && Hurts(player->Position()));
 }
