@@ -1,0 +1,84 @@
+// One headless frame of the whole match scene after the landing: physics, the kit, the
+// match's controllers and cameras, and whatever the scene holds besides (cars, the fight).
+// On foot the player stands on the landing flat; driving, the player is at the wheel of
+// the car standing nearest, full throttle with the wheel turned, so it drives in circles.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "KitMotor.h"
+#include "content.h"
+#include "engine/engine.h"
+#include "match/PlaneController.h"
+#include "stub_host.h"
+#include "vehicle/TriggerDrive.h"
+#include "vehicle/VehicleController.h"
+
+namespace {
+
+class NullSink : public eng::LogSink {
+ public:
+  void Write(const eng::LogEntry&) override {}
+};
+
+// The match loaded, the jump taken and the canopy down: the player stands on the island.
+kit::KitMotor* Land(eng::Engine& engine) {
+  engine.LoadScene(2);
+  engine.Step();
+  engine.Find("PlaneDirector")->GetComponent<PlaneController>()->StartFreefall();
+  auto* motor = engine.FindAnyByName("Player")->GetComponent<kit::KitMotor>();
+  for (int i = 0; i < 60 * 120 && (motor->isFreefall || motor->isParachute || !motor->isGrounded); ++i) engine.Step();
+  engine.RunFrames(60);
+  return motor;
+}
+
+void RunMatch(benchmark::State& state, bool driving) {
+  auto data = std::filesystem::temp_directory_path() / ("lastcircle-bench-frame-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  {
+    eng::EngineConfig config;
+    config.dataDir = data;
+    config.assetFolders.push_back(LC_SHIPPED_ASSETS);
+    eng::Engine engine(config);
+    engine.GetLog().AddSink(std::make_shared<NullSink>());
+    auto stub = std::make_shared<host::StubHost>(engine, host::StubHostConfig{});
+    engine.SetCurrentActivity(stub);
+    content::RegisterAll(engine, {});
+    engine.LoadScene(1);
+    engine.RunFrames(5);
+    kit::KitMotor* motor = Land(engine);
+    if (!motor->isGrounded) {
+      state.SkipWithError("the player never landed");
+      return;
+    }
+    VehicleController* car = nullptr;
+    if (driving) {
+      eng::SceneObject* volume = engine.Find("Car_1/DriveVolume");
+      if (!volume) {
+        state.SkipWithError("no car in the match");
+        return;
+      }
+      volume->GetComponent<TriggerDrive>()->StartDrive();
+      car = volume->GetTransform().Parent()->Object().GetComponent<VehicleController>();
+      engine.GetInput().SetAxis("Vertical", 1);
+      engine.GetInput().SetAxis("Horizontal", 0.5f);
+      engine.RunFrames(120);
+    }
+    double speed = 0;
+    for (auto _ : state) {
+      engine.Step();
+      if (car) speed += car->displaySpeed;
+    }
+    if (car) state.counters["displaySpeed"] = speed / static_cast<double>(state.iterations());
+  }
+  std::filesystem::remove_all(data);
+}
+
+void BM_MatchFrame_Full(benchmark::State& state) { RunMatch(state, false); }
+BENCHMARK(BM_MatchFrame_Full)->Unit(benchmark::kMicrosecond);
+
+void BM_MatchFrame_Full_Driving(benchmark::State& state) { RunMatch(state, true); }
+BENCHMARK(BM_MatchFrame_Full_Driving)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
