@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/published.h"
 #include "input/InputSimulation.h"
+#include "input/Joystick.h"
 #include "match/CircleManager.h"
 #include "match/DetectionRotate.h"
 #include "match/MapCamera.h"
@@ -71,6 +72,12 @@ void TriggerDrive::EndDrive() {
   car->SetEnabled(false);
   // Nothing keeps pushing an empty car: the last throttle goes with the driver.
   car->Park();
+  // The controls go away under a thumb that may still hold the car's stick: let go of it,
+  // or the next drive starts on that throttle.
+  if (auto* stick = car->joystick.Get()) {
+    eng::PointerEventData none;
+    stick->OnPointerUp(none);
+  }
   player->SetActive(true);
   player->GetTransform().SetPosition(car->GetTransform().Position() + kExitOffset);
   tpCamera->SetActive(true);

@@ -191,6 +191,24 @@ TEST_F(DriveTest, AfterLeavingTheSamePressCannotTakeThePlayerStraightBackIn) {
   EXPECT_TRUE(player->ActiveSelf());
 }
 
+TEST_F(DriveTest, LeavingLetsGoOfTheCarsStickSoTheNextDriveStartsWithoutThrottle) {
+  App().inputMode = InputMode::Joystick;
+  engine().GetInput().TouchDown(3, {5, 5});  // a thumb on the screen: the stick does not let go by itself
+  WalkTo({-1.5f, 0.05f, 0});
+  PressAction();
+  RunFrames(1);
+  ASSERT_TRUE(rig.drive->Driving());
+  rig.stick->m_VerticalVirtualAxis = 1;  // held full ahead
+  rig.stick->GetTransform().SetLocalPosition({0, 100, 0});
+  RunFrames(30);
+  ASSERT_GT(Car().currentMotorTorque, 0);
+  rig.drive->EndDrive();
+  EXPECT_EQ(rig.stick->GetVertical(), 0);
+  EXPECT_EQ(rig.stick->GetTransform().LocalPosition(), rig.stick->m_StartPos);
+  RunFrames(30);
+  EXPECT_EQ(rig.stick->GetVertical(), 0);
+}
+
 TEST_F(DriveTest, TheExitButtonEndsTheDrive) {
   WalkTo({-1.5f, 0.05f, 0});
   PressAction();
