@@ -1,6 +1,7 @@
 #include "autoplay.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 
@@ -32,6 +33,28 @@ constexpr int kMenuScene = 1;
 // privacy panel's agree, the HUAWEI login, any prompt's confirm, the start screen.
 constexpr const char* kBootButtons[] = {"pag_btn/btn_ok", "YS/ysok", "pag_hwlogin/BtnEnter", kConfirm,
                                         "StartUI/Background/StartGame"};
+
+// How the bot plays: each match draws its figures from these ranges, so some matches it
+// fights well and some badly.
+constexpr double kEngageRange[] = {40, 110};  // it fights enemies nearer than this
+constexpr double kAimRate[] = {0.08, 0.35};  // share of the aiming error one frame's drag takes away
+constexpr double kAimShake[] = {0.2, 2.5};   // degrees the hand is off each frame
+constexpr double kFireWithin[] = {1.5, 5};   // degrees off the target it still fires at
+constexpr double kScopeShare = 0.6;         // the share of matches it fights through the scope
+constexpr double kBurstGap = 0.1;            // seconds between taps of the fire button
+constexpr double kReloadBelow = 15;          // rounds left that it reloads between fights
+constexpr double kPointBlank = 15;           // an enemy this near is fought even on the way to the zone
+constexpr double kZoneKeep = 0.85;           // it heads for the centre beyond this share of the radius
+constexpr double kCarReach = 40;             // a car this near is worth walking to
+constexpr double kLandNear = 30;            // it glides for its landing spot until this near
+constexpr double kLandAround[] = {80, 200};  // its landing spot lies this far from the zone's middle
+constexpr double kGlideLow = 80;            // ground distance below which it stops steering
+constexpr float kChestHeight = 1.2f;
+constexpr float kIslandSize = 1000, kIslandMargin = 90;  // it keeps this far from the island's edges
+constexpr float kMaxDrag = 60;     // pixels a finger moves in a frame, at most
+constexpr float kLookInset = 60;   // the look finger stays this far inside the area
+constexpr float kStickReach = 100; // pixels from the stick's centre for full deflection
+constexpr double kGainDrag = 24;   // pixels of the first drag, which measures the view's gain
 
 // Fingers: 0 taps, 1 holds the stick, 2 drags the look area.
 constexpr int kTapFinger = 0, kStickFinger = 1, kLookFinger = 2;
@@ -103,10 +126,8 @@ bool Autoplay::Tap(const std::string& path) {
 }
 
 void Autoplay::LetGo() {
-  if (stick_.down) engine_.GetInput().TouchUp(kStickFinger, stick_.at);
-  stick_.down = false;
-  if (walking_) engine_.GetInput().SetKey("W", false);
-  walking_ = false;
+  Steer(nullptr, {0, 0});
+  ReleaseLook();
 }
 
 bool Autoplay::WaitFor(const std::function<bool()>& done, double seconds, const std::string& what) {
@@ -173,9 +194,22 @@ std::optional<MatchResult> Autoplay::PlayMatch() {
 
   plan_.jumpAt = Uniform(2, 20);
   plan_.canopyAt = Uniform(80, 400);
-  plan_.fireEvery = Uniform(0.5, 3);
+  plan_.engageRange = Uniform(kEngageRange[0], kEngageRange[1]);
+  plan_.aimRate = Uniform(kAimRate[0], kAimRate[1]);
+  plan_.aimShake = Uniform(kAimShake[0], kAimShake[1]);
+  plan_.fireWithin = Uniform(kFireWithin[0], kFireWithin[1]);
   plan_.takesCar = Uniform(0, 1) < 0.5;
-  nextTurn_ = nextBurst_ = 0;
+  plan_.scopes = Uniform(0, 1) < kScopeShare;
+  scoped_ = false;
+  plan_.driveFor = Uniform(5, 25);
+  double landAngle = Uniform(0, 6.283185307179586), landDistance = Uniform(kLandAround[0], kLandAround[1]);
+  plan_.landOffset = {static_cast<float>(std::sin(landAngle) * landDistance),
+                      static_cast<float>(std::cos(landAngle) * landDistance)};
+  nextBurst_ = nextReload_ = lastPlaceAt_ = 0;
+  drivingSince_ = carUsedAt_ = -1;
+  gainMeasured_ = false;
+  lookGain_ = 1;
+  kills_ = 0;
   double start = engine_.Time(), startUnscaled = engine_.UnscaledTime();
   MatchResult r;
   while (!Widget(kResult)) {
@@ -199,7 +233,7 @@ std::optional<MatchResult> Autoplay::PlayMatch() {
     // loss places the player last of them; a win leaves only the player.
     int left = static_cast<int>(Published("DataItem", "ai_count").value_or(0));
     r.placing = r.outcome == MatchResult::Outcome::Won ? 1 : left;
-    r.kills = static_cast<int>(Published("Player", "kills").value_or(0));
+    r.kills = kills_;
     Frames(ReactionFrames());
     Tap(kResultLeave);
   } else {
@@ -248,44 +282,258 @@ void Autoplay::MatchStep(double elapsed) {
     auto ground = Published("Player", "groundDistance");
     if (ground && *ground <= plan_.canopyAt && Published("Player", "isFreefall").value_or(0) != 0)
       Tap("parachute_btn");
+    // Glide for its spot near the zone's middle: the view onto it and the stick ahead.
+    Sight sight = See();
+    eng::Vec3 goal(sight.zoneCentre.x + plan_.landOffset.x, 12, sight.zoneCentre.y + plan_.landOffset.y);
+    double off = TurnToward(goal, 0);
+    // Low down it lets go, to touch down slowly.
+    bool far = glm::length(eng::Vec2(goal.x - sight.me.x, goal.z - sight.me.z)) > kLandNear &&
+               ground.value_or(0) > kGlideLow;
+    Steer(Widget("anaglog_btn") ? "anaglog_btn" : nullptr, far && off < 60 ? eng::Vec2(0, 1) : eng::Vec2(0, 0));
     return;
   }
-  // On the ground: walk (the stick, and W for the keyboard scheme), look about with drags on
-  // the look area, strike or fire now and then, take a car when one is offered.
-  if (!Widget("jump_btn")) return;
-  if (!walking_) {
-    engine_.GetInput().SetKey("W", true);
-    walking_ = true;
+  // On the ground, or in a car.
+  Sight sight = See();
+  if (Widget("exit_btn")) {
+    Driving(sight, elapsed);
+    return;
   }
-  const char* stick = Widget("anaglog_btn") ? "anaglog_btn" : nullptr;
-  if (elapsed >= nextTurn_) {
-    nextTurn_ = elapsed + Uniform(2, 8);
-    double angle = Uniform(0, 6.283185307179586);
-    direction_ = {static_cast<float>(std::sin(angle)), static_cast<float>(std::cos(angle))};
-    if (stick) {
-      eng::Vec2 centre = static_cast<eng::RectTransform&>(Widget(stick)->GetTransform()).ScreenCenter();
-      if (!stick_.down) engine_.GetInput().TouchDown(kStickFinger, centre);
-      stick_.down = true;
-      stick_.at = centre + direction_ * 100.0f;
-      engine_.GetInput().TouchMove(kStickFinger, stick_.at);
+  drivingSince_ = -1;
+  if (Widget("jump_btn")) OnFoot(sight, elapsed);
+}
+
+std::vector<eng::SceneObject*> Autoplay::DriveVolumes() const {
+  std::vector<eng::SceneObject*> out;
+  engine_.ForEachObject([&](eng::SceneObject& o) {
+    if (o.Name() == "DriveVolume" && o.ActiveInHierarchy()) out.push_back(&o);
+  });
+  return out;
+}
+
+Autoplay::Sight Autoplay::See() const {
+  Sight s;
+  if (eng::SceneObject* me = engine_.Find("Player")) s.me = me->GetTransform().Position();
+  else if (eng::SceneObject* car = engine_.Find("CarCamera")) s.me = car->GetTransform().Position();
+  for (eng::SceneObject* ai : engine_.FindAllWithTag("AI")) {
+    auto dead = eng::ReadPublished(*ai, "isDead");
+    if (!dead || dead->value != 0) continue;
+    eng::Vec3 at = ai->GetTransform().Position();
+    double d = glm::length(at - s.me);
+    if (d < s.enemyDistance) {
+      s.enemyDistance = d;
+      s.enemy = at;
     }
-    // A look drag on the right half of the screen turns the view.
-    eng::Vec2 look(engine_.ScreenWidth() * 0.75f, engine_.ScreenHeight() * 0.5f);
-    float turn = static_cast<float>(Uniform(-60, 60));
-    engine_.GetInput().TouchDown(kLookFinger, look);
-    Frames(1);
-    engine_.GetInput().TouchMove(kLookFinger, look + eng::Vec2(turn, 0));
-    Frames(1);
-    engine_.GetInput().TouchUp(kLookFinger, look + eng::Vec2(turn, 0));
   }
-  const char* strike = Widget("shoot_btn") ? "shoot_btn" : Widget("unarmed_btn") ? "unarmed_btn" : nullptr;
-  if (strike && elapsed >= nextBurst_) {
-    nextBurst_ = elapsed + plan_.fireEvery;
-    Tap(strike);
+  auto r = Published("CircleManager", "bigR"), x = Published("CircleManager", "bigX"),
+       z = Published("CircleManager", "bigZ");
+  if (r && x && z) {
+    s.zoneCentre = {static_cast<float>(*x), static_cast<float>(*z)};
+    s.zoneRadius = *r;
   }
-  if (plan_.takesCar && Widget("car_btn")) {
-    plan_.takesCar = false;
-    Tap("car_btn");
+  return s;
+}
+
+eng::Vec3 Autoplay::Refuge(const Sight& s) const {
+  eng::Vec2 me(s.me.x, s.me.z);
+  double fromCentre = glm::length(me - s.zoneCentre);
+  bool nearEdge = s.me.x < kIslandMargin || s.me.z < kIslandMargin || s.me.x > kIslandSize - kIslandMargin ||
+                  s.me.z > kIslandSize - kIslandMargin;
+  if (fromCentre > s.zoneRadius * kZoneKeep || nearEdge) return {s.zoneCentre.x, s.me.y, s.zoneCentre.y};
+  return s.me;
+}
+
+void Autoplay::OnFoot(const Sight& s, double elapsed) {
+  // The view's gain: the first drag of the match shows how far a pixel turns it (the
+  // touch look area and the keyboard scheme's mouse differ).
+  if (auto kills = Published("KitItemManager", "kills")) kills_ = static_cast<int>(*kills);
+  eng::Vec3 refuge = Refuge(s);
+  bool mustMove = glm::length(eng::Vec2(refuge.x - s.me.x, refuge.z - s.me.z)) > 1;
+  bool fight = s.enemy && s.enemyDistance < plan_.engageRange && !(mustMove && s.enemyDistance > kPointBlank);
+  // A view that turns a tenth of a degree a pixel is the keyboard scheme's mouse, which the
+  // first finger down drives: there the bot walks by the keys and keeps the stick free.
+  const char* stick = Widget("anaglog_btn") && !(gainMeasured_ && lookGain_ < 0.5) ? "anaglog_btn" : nullptr;
+
+  if (fight) {
+    // Through the scope a shot goes where the view points.
+    if (plan_.scopes && !scoped_ && Widget("scope_btn")) {
+      scoped_ = true;
+      Tap("scope_btn");
+    }
+    double off = TurnToward(*s.enemy + eng::Vec3(0, kChestHeight, 0), 0);
+    // Close in to a good range, then stand and shoot.
+    Steer(stick, s.enemyDistance > plan_.engageRange * 0.5 && off < 30 ? eng::Vec2(0, 1) : eng::Vec2(0, 0));
+    const char* fire = Widget("shoot_btn") ? "shoot_btn" : Widget("unarmed_btn") ? "unarmed_btn" : nullptr;
+    if (fire && off < plan_.fireWithin && elapsed >= nextBurst_) {
+      nextBurst_ = elapsed + kBurstGap;
+      Tap(fire);
+    }
+    return;
+  }
+  // Between fights: reload a clip that is not full.
+  auto ammo = Published("KitItemManager", "ammo");
+  if (ammo && *ammo < kReloadBelow && Published("KitItemManager", "reloading").value_or(1) == 0 &&
+      elapsed >= nextReload_) {
+    nextReload_ = elapsed + 3;
+    engine_.GetInput().SetKey("R", true);
+    Frames(1);
+    engine_.GetInput().SetKey("R", false);
+  }
+
+  // Where to: out of the zone's harm, else a car now and then, else the nearest enemy.
+  eng::Vec3 goal = refuge;
+  if (!mustMove) {
+    eng::SceneObject* car = nullptr;
+    double carDistance = kCarReach;
+    if (plan_.takesCar && carUsedAt_ < 0)
+      for (eng::SceneObject* volume : DriveVolumes()) {
+        double d = glm::length(volume->GetTransform().Position() - s.me);
+        if (d < carDistance) {
+          carDistance = d;
+          car = volume;
+        }
+      }
+    if (car && Widget("drive_btn")) {
+      LetGo();
+      Frames(ReactionFrames());
+      Tap("drive_btn");
+      carUsedAt_ = elapsed;
+      return;
+    }
+    if (car) goal = car->GetTransform().Position();
+    else if (s.enemy) goal = *s.enemy;
+    else goal = {s.zoneCentre.x, s.me.y, s.zoneCentre.y};
+  }
+  double off = TurnToward(goal + eng::Vec3(0, kChestHeight, 0), 0);
+  Steer(stick, off < 45 ? eng::Vec2(0, 1) : eng::Vec2(0, 0));
+
+  // Stuck against something: jump.
+  if (elapsed - lastPlaceAt_ >= 3) {
+    if (glm::length(s.me - lastPlace_) < 1.5 && Widget("jump_btn")) Tap("jump_btn");
+    lastPlace_ = s.me;
+    lastPlaceAt_ = elapsed;
+  }
+}
+
+void Autoplay::Driving(const Sight& s, double elapsed) {
+  if (drivingSince_ < 0) {
+    drivingSince_ = elapsed;
+    ReleaseLook();
+  }
+  // The driven car: the one whose drive volume says so.
+  eng::Transform* car = nullptr;
+  for (eng::SceneObject* volume : DriveVolumes())
+    if (eng::ReadPublished(*volume, "driving").value_or(eng::PublishedValue{}).value != 0)
+      car = volume->GetTransform().Parent();
+  bool enemyClose = s.enemy && s.enemyDistance < plan_.engageRange * 0.8;
+  if (!car || enemyClose || elapsed - drivingSince_ >= plan_.driveFor) {
+    Steer(nullptr, {0, 0});
+    Frames(ReactionFrames());
+    Tap("exit_btn");
+    return;
+  }
+  eng::Vec3 at = car->Position();
+  eng::Vec3 goal = s.enemy ? *s.enemy : eng::Vec3(s.zoneCentre.x, at.y, s.zoneCentre.y);
+  eng::Vec3 refuge = Refuge({at, s.enemy, s.enemyDistance, s.zoneCentre, s.zoneRadius});
+  if (glm::length(eng::Vec2(refuge.x - at.x, refuge.z - at.z)) > 1) goal = refuge;
+  eng::Vec3 ahead = car->Forward();
+  double heading = std::atan2(ahead.x, ahead.z) * eng::math::kRad2Deg;
+  double bearing = std::atan2(goal.x - at.x, goal.z - at.z) * eng::math::kRad2Deg;
+  double turn = eng::math::DeltaAngle(static_cast<float>(heading), static_cast<float>(bearing));
+  float steer = eng::math::Clamp(static_cast<float>(turn / 35), -1, 1);
+  Steer("car_stick", {steer, std::abs(turn) > 90 ? 0.4f : 1.0f});
+}
+
+double Autoplay::TurnToward(eng::Vec3 point, double) {
+  eng::SceneObject* camera = engine_.Find("KitCamera");
+  if (!camera) return 180;
+  eng::Transform& t = camera->GetTransform();
+  eng::Vec3 f = t.Forward(), d = point - t.Position();
+  if (glm::length(d) < 0.01f) return 0;
+  d = eng::math::Normalized(d);
+  auto yawOf = [](eng::Vec3 v) { return std::atan2(v.x, v.z) * eng::math::kRad2Deg; };
+  auto pitchOf = [](eng::Vec3 v) { return -std::asin(eng::math::Clamp(v.y, -1, 1)) * eng::math::kRad2Deg; };
+  double yaw = yawOf(f);
+  if (look_.down && !gainMeasured_ && std::abs(pixelsDragged_) >= kGainDrag) {
+    double turned = eng::math::DeltaAngle(static_cast<float>(yawBeforeDrag_), static_cast<float>(yaw));
+    lookGain_ = std::abs(turned) > 0.5 ? std::abs(turned / pixelsDragged_) : 1;
+    gainMeasured_ = true;
+  }
+  double yawOff = eng::math::DeltaAngle(static_cast<float>(yaw), static_cast<float>(yawOf(d)));
+  double pitchOff = pitchOf(d) - pitchOf(f);
+  double shake = plan_.aimShake;
+  eng::Vec2 drag(static_cast<float>((yawOff * plan_.aimRate + Uniform(-shake, shake)) / lookGain_),
+                 static_cast<float>(-(pitchOff * plan_.aimRate + Uniform(-shake, shake)) / lookGain_));
+  if (!gainMeasured_) {
+    // A plain sideways drag to measure by.
+    if (!look_.down) yawBeforeDrag_ = yaw;
+    drag = {static_cast<float>(yawOff >= 0 ? kGainDrag / 4 : -kGainDrag / 4), 0};
+  }
+  drag.x = eng::math::Clamp(drag.x, -kMaxDrag, kMaxDrag);
+  drag.y = eng::math::Clamp(drag.y, -kMaxDrag, kMaxDrag);
+  DragLook(drag);
+  return std::sqrt(yawOff * yawOff + pitchOff * pitchOff);
+}
+
+void Autoplay::DragLook(eng::Vec2 pixels) {
+  eng::SceneObject* area = Widget("PlayerCanvas/LookArea");
+  if (!area) return;
+  eng::Rect r = static_cast<eng::RectTransform&>(area->GetTransform()).ScreenRect();
+  eng::Input& in = engine_.GetInput();
+  if (!look_.down) {
+    look_.down = true;
+    look_.at = r.Center();
+    pixelsDragged_ = 0;
+    in.TouchDown(kLookFinger, look_.at);
+    return;
+  }
+  eng::Vec2 next = look_.at + pixels;
+  if (!eng::Rect{r.x + kLookInset, r.y + kLookInset, r.width - 2 * kLookInset, r.height - 2 * kLookInset}.Contains(next)) {
+    // Out of room: lift the finger; the next drag starts again in the middle.
+    ReleaseLook();
+    return;
+  }
+  look_.at = next;
+  pixelsDragged_ += pixels.x;
+  in.TouchMove(kLookFinger, look_.at);
+}
+
+void Autoplay::ReleaseLook() {
+  if (look_.down) engine_.GetInput().TouchUp(kLookFinger, look_.at);
+  look_.down = false;
+}
+
+void Autoplay::Steer(const char* path, eng::Vec2 deflection) {
+  eng::Input& in = engine_.GetInput();
+  // The keys of the keyboard scheme, in step with the stick.
+  std::string keys;
+  if (deflection.y > 0.3f) keys += 'W';
+  if (deflection.y < -0.3f) keys += 'S';
+  if (deflection.x < -0.3f) keys += 'A';
+  if (deflection.x > 0.3f) keys += 'D';
+  for (char k : std::string("WASD")) {
+    bool want = keys.find(k) != std::string::npos, was = keysDown_.find(k) != std::string::npos;
+    if (want != was) in.SetKey(std::string(1, k), want);
+  }
+  keysDown_ = keys;
+
+  bool still = glm::length(deflection) < 0.05f;
+  if (stick_.down && (still || path != stickPath_)) {
+    in.TouchUp(kStickFinger, stick_.at);
+    stick_.down = false;
+  }
+  eng::SceneObject* base = path && !still ? Widget(path) : nullptr;
+  if (!base) return;
+  eng::Vec2 centre = static_cast<eng::RectTransform&>(base->GetTransform()).ScreenCenter();
+  eng::Vec2 at = centre + deflection * kStickReach;
+  if (!stick_.down) {
+    in.TouchDown(kStickFinger, centre);
+    stick_.down = true;
+    stickPath_ = path;
+    stick_.at = centre;
+  }
+  if (glm::length(at - stick_.at) > 0.5f) {
+    stick_.at = at;
+    in.TouchMove(kStickFinger, at);
   }
 }
 

@@ -185,6 +185,7 @@ KitShot KitWeapon::Fire(KitCharacter& shooter, eng::Vec3 origin, eng::Vec3 direc
       d.damageType = "Bullet";
       target->TakeDamage(d);
       shot.target = target;
+      if (target->isDead) ++kills;
     }
   }
   if (ammo <= 0) Reload();
@@ -215,6 +216,7 @@ void KitWeapon::Publish(eng::PublishedValues& out) const {
   out.Number("ammo", ammo);
   out.Flag("reloading", reloading);
   out.Number("shots", shots);
+  out.Number("kills", kills);
 }
 
 }  // namespace kit

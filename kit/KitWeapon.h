@@ -75,6 +75,7 @@ class KitWeapon : public eng::Component {
   int ammo = 0;              // rounds in the clip
   bool reloading = false;
   int shots = 0;
+  int kills = 0;             // characters its shots killed
 
   const KitWeaponData& Data() const { return data_; }
   bool Ready() const { return ready_; }
