@@ -75,10 +75,10 @@ void RunMatch(benchmark::State& state, bool driving) {
   std::filesystem::remove_all(data);
 }
 
-void BM_MatchFrame_Full(benchmark::State& state) { RunMatch(state, false); }
-BENCHMARK(BM_MatchFrame_Full)->Unit(benchmark::kMicrosecond);
+void BM_MatchFrame_Landed(benchmark::State& state) { RunMatch(state, false); }
+BENCHMARK(BM_MatchFrame_Landed)->Unit(benchmark::kMicrosecond);
 
-void BM_MatchFrame_Full_Driving(benchmark::State& state) { RunMatch(state, true); }
-BENCHMARK(BM_MatchFrame_Full_Driving)->Unit(benchmark::kMicrosecond);
+void BM_MatchFrame_Driving(benchmark::State& state) { RunMatch(state, true); }
+BENCHMARK(BM_MatchFrame_Driving)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

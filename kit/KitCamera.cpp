@@ -12,6 +12,7 @@ std::vector<KitCameraState> KitCamera::DefaultStates() {
       {"Freefall", 6, 1.2f, 0, 70, -60, 80, 3},
       {"Parachute", 7, 2.5f, 0, 65, -40, 75, 3},
       {"Aiming", 1.6f, 1.6f, 0.6f, 45, -50, 60, 12},
+      {"Scope", 1.2f, 1.6f, 0.5f, 20, -50, 60, 12},
   };
 }
 

@@ -43,12 +43,15 @@ void KitShooterInput::ShooterInput() {
   scopeHeld = ButtonPressed("Scope");
   // Sprinting ends aiming.
   if (ButtonPressed("Sprint")) aimHeld = false;
-  bool aim = (aimHeld || scopeHeld) && CanUseWeapon();
-  if (aim != aiming_ && tpCamera) {
-    if (aim) ChangeCameraState("Aiming", true);
+  // The scope wins over plain aiming: its camera state narrows the field of view further.
+  const bool armed = CanUseWeapon();
+  const char* view = !armed ? "" : scopeHeld ? "Scope" : aimHeld ? "Aiming" : "";
+  if (view != view_ && tpCamera) {
+    if (*view) ChangeCameraState(view, true);
     else ResetCameraState();
   }
-  aiming_ = aim;
+  view_ = view;
+  aiming_ = *view != '\0';
   if (ButtonPressed("Reload") || reloadInput.GetButtonDown()) Reload();
   if (shootHeld) Shoot();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The character's input with the shooter's polls: "Shoot" held fires, "Aim" held aims,
-// "Scope" held looks through the scope, "Reload" reloads; the left and right mouse buttons shoot and aim, R reloads. Weapons
+// "Scope" held looks through the scope (a narrower view than aiming), "Reload" reloads; the left and right mouse buttons shoot and aim, R reloads. Weapons
 // act only while the item manager is enabled and holds one.
 #include "KitInput.h"
 #include "KitItemManager.h"
@@ -28,6 +28,8 @@ class KitShooterInput : public KitInput {
  private:
   bool CanUseWeapon() const;
   bool aiming_ = false;
+  // The camera state the aim asked for: "Aiming", "Scope", or "" for none.
+  std::string view_;
 };
 
 }  // namespace kit

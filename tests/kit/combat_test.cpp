@@ -128,6 +128,41 @@ TEST_F(CombatTest, APlayersShotsFollowTheClipTheIntervalAndTheReload) {
   (void)player;
 }
 
+// "Aim" narrows the view to the aiming state's, "Scope" further; letting go returns to the
+// default; unarmed, neither changes the view.
+TEST_F(CombatTest, AimAndScopeNarrowTheFieldOfViewOnlyWithAWeapon) {
+  Ground();
+  KitCamera& cam = Camera();
+  KitMotor& player = ArmedPlayer({50, 0, 40}, 1, false);
+  cam.SetTarget(&player.GetTransform());
+  FakeButtons& buttons = *player.Object().AddComponent<FakeButtons>();
+  input->buttonSource = &buttons;
+  auto fov = [&] { return cam.GetComponent<eng::Camera>()->fieldOfView; };
+  RunFrames(60);
+  const float wide = fov();
+  EXPECT_NEAR(wide, 60, 0.5f);
+
+  buttons.pressed = "Scope";  // no weapon yet
+  RunFrames(60);
+  EXPECT_NEAR(fov(), wide, 0.5f);
+  EXPECT_EQ(cam.CurrentStateName(), "Default");
+
+  manager->SetEnabled(true);
+  RunFrames(60);
+  EXPECT_EQ(cam.CurrentStateName(), "Scope");
+  const float scoped = fov();
+  buttons.pressed = "Aim";
+  RunFrames(60);
+  EXPECT_EQ(cam.CurrentStateName(), "Aiming");
+  const float aimed = fov();
+  EXPECT_LT(scoped, aimed - 10);
+  EXPECT_LT(aimed, wide - 10);
+  buttons.pressed.clear();
+  RunFrames(60);
+  EXPECT_EQ(cam.CurrentStateName(), "Default");
+  EXPECT_NEAR(fov(), wide, 0.5f);
+}
+
 TEST_F(CombatTest, NoWeaponNoShotAndAlliesAreNeverHurt) {
   Ground();
   ArmedPlayer({50, 0, 40}, 1, /*enabled=*/false);

@@ -1,0 +1,69 @@
+// One headless frame of a running match: the player on the ground, 14 enemies and the
+// companion alive and fighting, the zone shrinking, the maps, icons and compass updating,
+// physics included. Health is topped up every frame so that nobody leaves the match.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+#include "KitAIMotor.h"
+#include "KitMotor.h"
+#include "content.h"
+#include "engine/engine.h"
+#include "match/CircleManager.h"
+#include "match/PlaneController.h"
+#include "shell/DataItem.h"
+#include "stub_host.h"
+
+namespace {
+
+class NullSink : public eng::LogSink {
+ public:
+  void Write(const eng::LogEntry&) override {}
+};
+
+void BM_MatchFrame_Full(benchmark::State& state) {
+  auto data = std::filesystem::temp_directory_path() / ("lastcircle-bench-full-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  {
+    eng::EngineConfig config;
+    config.dataDir = data;
+    config.assetFolders.push_back(LC_SHIPPED_ASSETS);
+    eng::Engine engine(config);
+    engine.GetLog().AddSink(std::make_shared<NullSink>());
+    auto stub = std::make_shared<host::StubHost>(engine, host::StubHostConfig{});
+    engine.SetCurrentActivity(stub);
+    content::RegisterAll(engine, {});
+    engine.LoadScene(1);
+    engine.RunFrames(5);
+    engine.LoadScene(2);
+    engine.Step();
+    engine.Find("PlaneDirector")->GetComponent<PlaneController>()->StartFreefall();
+    // The descent, then the 30 s countdown: the zone is shrinking from here on.
+    for (int i = 0; i < 6000 && !(DataItem::Instance && DataItem::Instance->isGameStart); ++i) engine.Step();
+    engine.RunSeconds(32);
+    std::vector<eng::Ref<kit::KitCharacter>> everyone;
+    for (kit::KitCharacter* c : engine.FindObjectsOfType<kit::KitCharacter>())
+      if (!c->isDead) everyone.emplace_back(c);
+    int enemies = 0;
+    for (kit::KitAIMotor* ai : engine.FindObjectsOfType<kit::KitAIMotor>())
+      enemies += !ai->isDead && ai->faction == kit::KitFaction::Enemy;
+    CircleManager* zone = CircleManager::Instance.Get();
+    if (everyone.size() != 16 || enemies != 14 || !zone || !zone->can_move) {
+      state.SkipWithError("the match is not running with the player, 14 enemies and the companion");
+      return;
+    }
+    for (auto _ : state) {
+      engine.Step();
+      for (auto& c : everyone) c->currentHealth = c->maxHealth;
+    }
+    for (auto& c : everyone)
+      if (!c || c->isDead) state.SkipWithError("a participant left the match");
+    state.counters["bigR"] = zone->m_circleData.bigR;
+  }
+  std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_MatchFrame_Full)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
