@@ -2,34 +2,15 @@
 // with the game's content and the stub host, as the main menu starts a match.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <unistd.h>
-
-#include "content.h"
 #include "engine/engine.h"
-#include "stub_host.h"
+#include "shipped_game.h"
 
 namespace {
 
-class NullSink : public eng::LogSink {
- public:
-  void Write(const eng::LogEntry&) override {}
-};
-
 void BM_MatchLoad(benchmark::State& state) {
-  auto data = std::filesystem::temp_directory_path() / ("lastcircle-bench-match-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
   {
-    eng::EngineConfig config;
-    config.dataDir = data;
-    config.assetFolders.push_back(LC_SHIPPED_ASSETS);
-    eng::Engine engine(config);
-    engine.GetLog().AddSink(std::make_shared<NullSink>());
-    auto stub = std::make_shared<host::StubHost>(engine, host::StubHostConfig{});
-    engine.SetCurrentActivity(stub);
-    content::RegisterAll(engine, {});
-    engine.LoadScene(1);
-    engine.RunFrames(5);
+    bench::ShippedGame game("match");
+    eng::Engine& engine = game.engine();
     for (auto _ : state) {
       auto load = engine.LoadSceneAsync(2);
       while (!load->IsDone()) engine.Step();
@@ -41,7 +22,6 @@ void BM_MatchLoad(benchmark::State& state) {
     }
     if (engine.ActiveSceneIndex() != 1) state.SkipWithError("the menu scene did not come back");
   }
-  std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_MatchLoad)->Unit(benchmark::kMicrosecond);
 

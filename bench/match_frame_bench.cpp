@@ -4,23 +4,14 @@
 // the car standing nearest, full throttle with the wheel turned, so it drives in circles.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <unistd.h>
-
 #include "KitMotor.h"
-#include "content.h"
 #include "engine/engine.h"
+#include "shipped_game.h"
 #include "match/PlaneController.h"
-#include "stub_host.h"
 #include "vehicle/TriggerDrive.h"
 #include "vehicle/VehicleController.h"
 
 namespace {
-
-class NullSink : public eng::LogSink {
- public:
-  void Write(const eng::LogEntry&) override {}
-};
 
 // The match loaded, the jump taken and the canopy down: the player stands on the island.
 kit::KitMotor* Land(eng::Engine& engine) {
@@ -34,19 +25,9 @@ kit::KitMotor* Land(eng::Engine& engine) {
 }
 
 void RunMatch(benchmark::State& state, bool driving) {
-  auto data = std::filesystem::temp_directory_path() / ("lastcircle-bench-frame-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
   {
-    eng::EngineConfig config;
-    config.dataDir = data;
-    config.assetFolders.push_back(LC_SHIPPED_ASSETS);
-    eng::Engine engine(config);
-    engine.GetLog().AddSink(std::make_shared<NullSink>());
-    auto stub = std::make_shared<host::StubHost>(engine, host::StubHostConfig{});
-    engine.SetCurrentActivity(stub);
-    content::RegisterAll(engine, {});
-    engine.LoadScene(1);
-    engine.RunFrames(5);
+    bench::ShippedGame game("frame");
+    eng::Engine& engine = game.engine();
     kit::KitMotor* motor = Land(engine);
     if (!motor->isGrounded) {
       state.SkipWithError("the player never landed");
@@ -72,7 +53,6 @@ void RunMatch(benchmark::State& state, bool driving) {
     }
     if (car) state.counters["displaySpeed"] = speed / static_cast<double>(state.iterations());
   }
-  std::filesystem::remove_all(data);
 }
 
 void BM_MatchFrame_Landed(benchmark::State& state) { RunMatch(state, false); }

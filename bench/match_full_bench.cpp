@@ -3,40 +3,22 @@
 // physics included. Health is topped up every frame so that nobody leaves the match.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 #include "KitAIMotor.h"
 #include "KitMotor.h"
-#include "content.h"
 #include "engine/engine.h"
+#include "shipped_game.h"
 #include "match/CircleManager.h"
 #include "match/PlaneController.h"
 #include "shell/DataItem.h"
-#include "stub_host.h"
 
 namespace {
 
-class NullSink : public eng::LogSink {
- public:
-  void Write(const eng::LogEntry&) override {}
-};
-
 void BM_MatchFrame_Full(benchmark::State& state) {
-  auto data = std::filesystem::temp_directory_path() / ("lastcircle-bench-full-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
   {
-    eng::EngineConfig config;
-    config.dataDir = data;
-    config.assetFolders.push_back(LC_SHIPPED_ASSETS);
-    eng::Engine engine(config);
-    engine.GetLog().AddSink(std::make_shared<NullSink>());
-    auto stub = std::make_shared<host::StubHost>(engine, host::StubHostConfig{});
-    engine.SetCurrentActivity(stub);
-    content::RegisterAll(engine, {});
-    engine.LoadScene(1);
-    engine.RunFrames(5);
+    bench::ShippedGame game("full");
+    eng::Engine& engine = game.engine();
     engine.LoadScene(2);
     engine.Step();
     engine.Find("PlaneDirector")->GetComponent<PlaneController>()->StartFreefall();
@@ -62,7 +44,6 @@ void BM_MatchFrame_Full(benchmark::State& state) {
       if (!c || c->isDead) state.SkipWithError("a participant left the match");
     state.counters["bigR"] = zone->m_circleData.bigR;
   }
-  std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_MatchFrame_Full)->Unit(benchmark::kMicrosecond);
 
