@@ -116,6 +116,19 @@ TEST_F(SummonTest, ARefusedVideoSummonsNothing) {
   EXPECT_FALSE(car->ActiveSelf());
 }
 
+TEST_F(SummonTest, CarHeldOverSeveralFramesRefillsOneWindowAndOneVideoBringsTheCar) {
+  buttons->SetButtonDownStay("Car");
+  RunFrames(3);
+  buttons->SetButtonUp("Car");
+  RunFrames(1);
+  EXPECT_EQ(engine().FindObjectsOfType<PromptWnd>(true).size(), 1u);
+  ASSERT_TRUE(Tap("PromptWnd/ConfirmBtn"));
+  EXPECT_EQ(ShownPrompt(), nullptr);
+  host().Answer(kVideo, 1);
+  RunFrames(1);
+  EXPECT_TRUE(car->ActiveSelf());
+}
+
 TEST_F(SummonTest, LockedInputOffersNoPrompt) {
   input->SetLockAllInput(true);
   buttons->SetButtonDown("Car");
