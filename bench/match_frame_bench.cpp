@@ -1,7 +1,8 @@
 // One headless frame of the whole match scene after the landing: physics, the kit, the
 // match's controllers and cameras, and whatever the scene holds besides (cars, the fight).
-// On foot the player stands on the landing flat; driving, the player is at the wheel of
-// the car standing nearest, full throttle with the wheel turned, so it drives in circles.
+// The player cannot die here. On foot the player stands on the landing flat; driving, the
+// player is at the wheel of the car standing nearest, full throttle with the wheel turned,
+// so it drives in circles.
 #include <benchmark/benchmark.h>
 
 #include "KitMotor.h"
@@ -33,6 +34,9 @@ void RunMatch(benchmark::State& state, bool driving) {
       state.SkipWithError("the player never landed");
       return;
     }
+    // The enemies and the zone would end the match within minutes of frames; the player
+    // stays in it so that every frame measured is a match frame.
+    motor->maxHealth = motor->currentHealth = 1e9f;
     VehicleController* car = nullptr;
     if (driving) {
       eng::SceneObject* volume = engine.Find("Car_1/DriveVolume");
@@ -52,6 +56,8 @@ void RunMatch(benchmark::State& state, bool driving) {
       if (car) speed += car->displaySpeed;
     }
     if (car) state.counters["displaySpeed"] = speed / static_cast<double>(state.iterations());
+    // A player shot dead on foot would turn the rest of the run into the result screen's.
+    state.counters["playerAlive"] = motor->isDead ? 0 : 1;
   }
 }
 
