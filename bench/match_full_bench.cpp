@@ -1,6 +1,8 @@
 // One headless frame of a running match: the player on the ground, 14 enemies and the
 // companion alive and fighting, the zone shrinking, the maps, icons and compass updating,
-// physics included. Health is topped up every frame so that nobody leaves the match.
+// physics included. Health is topped up every frame so that nobody leaves the match. The
+// driving variant has the player at the wheel of the car standing nearest the landing, full
+// throttle with the wheel half turned, circling while the fight goes on.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -12,10 +14,12 @@
 #include "match/CircleManager.h"
 #include "match/PlaneController.h"
 #include "shell/DataItem.h"
+#include "vehicle/TriggerDrive.h"
+#include "vehicle/VehicleController.h"
 
 namespace {
 
-void BM_MatchFrame_Full(benchmark::State& state) {
+void RunFull(benchmark::State& state, bool driving) {
   {
     bench::ShippedGame game("full");
     eng::Engine& engine = game.engine();
@@ -36,15 +40,36 @@ void BM_MatchFrame_Full(benchmark::State& state) {
       state.SkipWithError("the match is not running with the player, 14 enemies and the companion");
       return;
     }
+    VehicleController* car = nullptr;
+    if (driving) {
+      eng::SceneObject* volume = engine.Find("Car_1/DriveVolume");
+      if (!volume) {
+        state.SkipWithError("no car in the match");
+        return;
+      }
+      volume->GetComponent<TriggerDrive>()->StartDrive();
+      car = volume->GetTransform().Parent()->Object().GetComponent<VehicleController>();
+      engine.GetInput().SetAxis("Vertical", 1);
+      engine.GetInput().SetAxis("Horizontal", 0.5f);
+      engine.RunFrames(120);
+    }
+    double speed = 0;
     for (auto _ : state) {
       engine.Step();
       for (auto& c : everyone) c->currentHealth = c->maxHealth;
+      if (car) speed += car->displaySpeed;
     }
+    if (car) state.counters["displaySpeed"] = speed / static_cast<double>(state.iterations());
     for (auto& c : everyone)
       if (!c || c->isDead) state.SkipWithError("a participant left the match");
     state.counters["bigR"] = zone->m_circleData.bigR;
   }
 }
+
+void BM_MatchFrame_Full(benchmark::State& state) { RunFull(state, false); }
 BENCHMARK(BM_MatchFrame_Full)->Unit(benchmark::kMicrosecond);
+
+void BM_MatchFrame_Full_Driving(benchmark::State& state) { RunFull(state, true); }
+BENCHMARK(BM_MatchFrame_Full_Driving)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
