@@ -36,11 +36,11 @@ constexpr const char* kBootButtons[] = {"pag_btn/btn_ok", "YS/ysok", "pag_hwlogi
 
 // How the bot plays: each match draws its figures from these ranges, so some matches it
 // fights well and some badly.
-constexpr double kEngageRange[] = {40, 110};  // it fights enemies nearer than this
-constexpr double kAimRate[] = {0.08, 0.35};  // share of the aiming error one frame's drag takes away
-constexpr double kAimShake[] = {0.2, 2.5};   // degrees the hand is off each frame
+constexpr double kEngageRange[] = {60, 120};  // it fights enemies nearer than this
+constexpr double kAimRate[] = {0.15, 0.5};  // share of the aiming error one frame's drag takes away
+constexpr double kAimShake[] = {0.1, 1.5};   // degrees the hand is off each frame
 constexpr double kFireWithin[] = {1.5, 5};   // degrees off the target it still fires at
-constexpr double kScopeShare = 0.6;         // the share of matches it fights through the scope
+constexpr double kScopeShare = 0.8;         // the share of matches it fights through the scope
 constexpr double kBurstGap = 0.1;            // seconds between taps of the fire button
 constexpr double kReloadBelow = 15;          // rounds left that it reloads between fights
 constexpr double kPointBlank = 15;           // an enemy this near is fought even on the way to the zone
