@@ -43,7 +43,7 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   CLI::App cli{"Last Circle"};
   bool headless = false, quiet = false, testPanel = false;
   std::string script, dataDir, assets, hostKind = "stub", server = "public_server", company, qq;
-  std::string switchHost, ipLookupHost, clock, culture = "zh-CN", logFile;
+  std::string switchHost, ipLookupHost, clock, culture = "zh-CN", logFile, inputMode;
   double seconds = -1;
   uint64_t seed = eng::Random::kDefaultSeed;
   int channel = 1, frameRate = 60, startScene = 0;
@@ -65,6 +65,8 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   cli.add_option("--log", logFile, "write every log line, host request and answer as JSON lines");
   cli.add_flag("--quiet", quiet, "print only failed checks");
   cli.add_flag("--test-panel", testPanel, "open the channel test panel");
+  cli.add_option("--input", inputMode, "controls for this run: touch (on-screen sticks) or keyboard (keys and mouse)")
+      ->check(CLI::IsMember({"touch", "keyboard"}));
   cli.add_option("--seed", seed, "seed of the game's random numbers (the same seed replays the same run)");
   cli.add_option("--scene", startScene, "build index to start in instead of the start scene (QA)");
   std::string recordFile, replayFile;
@@ -170,6 +172,7 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   options.testPanel = testPanel;
   options.switchHost = switchHost;
   options.ipLookupHost = ipLookupHost;
+  options.inputMode = inputMode;
   content::RegisterAll(engine, options);
   app::Recorder recorder;
   if (!recordFile.empty() && !replay) {

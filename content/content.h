@@ -11,6 +11,7 @@ struct Options {
   bool testPanel = false;    // open the channel test panel over the framework root
   std::string switchHost;    // scheme://host[:port] of the remote switch file
   std::string ipLookupHost;  // scheme://host[:port] of the IP lookup
+  std::string inputMode;     // "touch" or "keyboard" for this run, over the stored setting
 };
 
 void RegisterAll(eng::Engine& engine, const Options& options);

@@ -6,14 +6,25 @@
 
 namespace content {
 
+namespace {
+// The control scheme: the run's option, else the stored "InputMode", else touch, the phone's own.
+InputMode ChosenInputMode(eng::Engine& e, const std::string& option) {
+  if (auto chosen = ParseInputMode(option)) return *chosen;
+  std::string stored = e.GetSettings().GetString("InputMode", "touch");
+  if (auto chosen = ParseInputMode(stored)) return *chosen;
+  eng::Log::Warning("stored InputMode \"" + stored + "\" is neither touch nor keyboard; touch controls");
+  return InputMode::Joystick;
+}
+}  // namespace
+
 // The main menu: the progress store and the screen manager share one object that survives
 // every later scene load, with the screen container "CanvasUI" under it, so the screens
 // survive with them; a later copy of this scene removes its own copies at creation.
-void RegisterMenuScene(eng::Engine& engine, const Options&) {
+void RegisterMenuScene(eng::Engine& engine, const Options& options) {
   RegisterShellTemplates(engine);
-  engine.RegisterScene(1, "Menu", [](eng::Engine& e) {
+  engine.RegisterScene(1, "Menu", [inputOption = options.inputMode](eng::Engine& e) {
     auto& app = e.CreateObject("GameApp");
-    app.AddComponent<GameApp>();
+    app.AddComponent<GameApp>()->inputMode = ChosenInputMode(e, inputOption);
     app.AddComponent<UIManager>();
     auto& canvas = e.CreateUIObject("CanvasUI", &app.GetTransform());
     canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kShellScreens;

@@ -37,4 +37,6 @@ printf 'expect setting Coins 77\n' > "$work/again.scenario"
 [ $code -eq 2 ] || fail "unreadable scenario exited $code"
 "$bin" --headless --frame-rate 0 >/dev/null 2>&1; code=$?
 [ $code -eq 2 ] || fail "bad option exited $code"
+"$bin" --headless --input mouse >/dev/null 2>&1; code=$?
+[ $code -eq 2 ] || fail "unknown control scheme exited $code"
 echo "exit codes ok"

@@ -32,6 +32,33 @@ TEST_F(MenuTest, TitleScreenOpensTheMainMenuAndIsGoneForGood) {
   EXPECT_EQ(TextAt("Background/PowerPanel/PowerText"), "5");
 }
 
+// The menu scene sets the control scheme: touch, the phone's own, unless the stored
+// "InputMode" or the run's option says keyboard; the option wins over the stored setting.
+TEST_F(MenuTest, ControlSchemeIsTouchUnlessTheSettingOrTheOptionSaysOtherwise) {
+  struct Case {
+    const char* stored;  // null: nothing stored
+    const char* option;
+    InputMode mode;
+  };
+  for (const Case& c : {Case{nullptr, "", InputMode::Joystick}, Case{"keyboard", "", InputMode::Keyboard},
+                        Case{"touch", "", InputMode::Joystick}, Case{nullptr, "keyboard", InputMode::Keyboard},
+                        Case{"keyboard", "touch", InputMode::Joystick}, Case{"touch", "keyboard", InputMode::Keyboard},
+                        Case{"mouse", "", InputMode::Joystick}}) {
+    SCOPED_TRACE(std::string(c.stored ? c.stored : "(none)") + " / " + c.option);
+    Restart();
+    Stored().DeleteAll();
+    if (c.stored) Stored().SetString("InputMode", c.stored);
+    content::Options options;
+    options.inputMode = c.option;
+    content::RegisterAll(engine(), options);
+    ASSERT_TRUE(engine().LoadScene(1));
+    RunFrames(1);
+    EXPECT_EQ(App().inputMode, c.mode);
+    EXPECT_EQ(LogContains("neither touch nor keyboard"), c.stored && std::string_view(c.stored) == "mouse");
+    if (c.stored) EXPECT_EQ(Stored().GetString("InputMode"), c.stored) << "the option is for this run only";
+  }
+}
+
 TEST_F(MenuTest, BalanceTextsFollowEveryChangeShownOrHidden) {
   BootMenu(At(2026, 5, 1, 12, 0, 0));
   OpenMainMenu();
