@@ -4,8 +4,10 @@
 // (eng::GraphicsInDrawOrder), so whatever is drawn over a widget also takes its taps.
 //
 // Lowest first:
-//   scene interface   each scene's own canvases: the match's pause button, counters and the
-//                     player's controls, the armory screen, the QA touch scene
+//   scene interface   each scene's own canvases: the player's sticks, look area and
+//                     buttons, the armory screen, the QA touch scene
+//   scene overlay     a scene's buttons and read-outs that stay over its control areas: the
+//                     match's pause button, counters and minimap over the look area
 //   shell screens     the screen container that survives scene loads: title, main menu,
 //                     loading, pause and result screens
 //   prompts           prompt windows, over any screen
@@ -21,6 +23,7 @@
 namespace content::layer {
 
 constexpr int kSceneInterface = 0;
+constexpr int kSceneOverlay = 50;
 constexpr int kShellScreens = 100;
 constexpr int kPrompts = 200;
 constexpr int kFrameworkAdvice = 300;

@@ -55,7 +55,7 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
 
     // The scene interface: pause, the landing objects, the flight's jump button and map.
     auto& canvas = e.CreateUIObject("MatchCanvas");
-    canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
+    canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneOverlay;
     auto& pause = MakeButton(canvas, "PauseBtn", {860, 440}, {120, 120}, "II");
     pause.GetComponent<eng::Button>()->onClick.AddPersistentListener(
         [item = eng::Ref<DataItem>(state)] { item->PauseGame(); });
