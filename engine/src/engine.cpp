@@ -113,13 +113,18 @@ bool Engine::Guard(const SceneObject* object, const char* what, const std::funct
     fn();
     return true;
   } catch (const std::exception& e) {
-    log_->Write(LogLevel::Error, std::string(what) + " failed on " +
-                                     (object ? "'" + object->Name() + "'" : "the engine") + ": " + e.what());
+    LogFailure(object, what,
+               std::string(what) + " failed on " + (object ? "'" + object->Name() + "'" : "the engine") + ": " + e.what());
   } catch (...) {
-    log_->Write(LogLevel::Error,
-                std::string(what) + " failed on " + (object ? "'" + object->Name() + "'" : "the engine"));
+    LogFailure(object, what, std::string(what) + " failed on " + (object ? "'" + object->Name() + "'" : "the engine"));
   }
   return false;
+}
+
+void Engine::LogFailure(const Tracked* where, std::string_view what, const std::string& text) {
+  const HandleId id = where ? where->Id() : HandleId{};
+  log_->WriteOnce(LogLevel::Error, std::to_string(id.index) + "." + std::to_string(id.generation) + " " + std::string(what),
+                  text);
 }
 
 // ---------------- time ----------------
@@ -235,9 +240,9 @@ void Engine::RunHooks(uint32_t bit, const std::vector<Component*>& list, void (C
     try {
       (c->*hook)();
     } catch (const std::exception& e) {
-      log_->Write(LogLevel::Error, std::string(what) + " failed on '" + c->Name() + "': " + e.what());
+      LogFailure(c, what, std::string(what) + " failed on '" + c->Name() + "': " + e.what());
     } catch (...) {
-      log_->Write(LogLevel::Error, std::string(what) + " failed on '" + c->Name() + "'");
+      LogFailure(c, what, std::string(what) + " failed on '" + c->Name() + "'");
     }
   }
 }

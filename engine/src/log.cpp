@@ -91,6 +91,16 @@ void Log::Write(LogLevel level, std::string_view text, std::string_view kind) {
   for (auto& sink : sinks_) sink->Write(entry);
 }
 
+void Log::WriteOnce(LogLevel level, std::string_view key, std::string_view text) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = lastOnce_.find(key); it != lastOnce_.end() && it->second == text) return;
+    if (lastOnce_.size() >= 10000) lastOnce_.clear();  // bounded in a long run; a line may then repeat once
+    lastOnce_.insert_or_assign(std::string(key), std::string(text));
+  }
+  Write(level, text);
+}
+
 Log* Log::Current() { return CurrentLog(); }
 
 static void WriteCurrent(LogLevel level, std::string_view text) {
@@ -104,5 +114,13 @@ static void WriteCurrent(LogLevel level, std::string_view text) {
 void Log::Info(std::string_view text) { WriteCurrent(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { WriteCurrent(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { WriteCurrent(LogLevel::Error, text); }
+
+static void WriteCurrentOnce(LogLevel level, std::string_view key, std::string_view text) {
+  if (Log* log = CurrentLog()) log->WriteOnce(level, key, text);
+  else WriteCurrent(level, text);
+}
+
+void Log::ErrorOnce(std::string_view key, std::string_view text) { WriteCurrentOnce(LogLevel::Error, key, text); }
+void Log::WarningOnce(std::string_view key, std::string_view text) { WriteCurrentOnce(LogLevel::Warning, key, text); }
 
 }  // namespace eng

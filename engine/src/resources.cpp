@@ -28,23 +28,33 @@ std::optional<nlohmann::json> Resources::LoadData(const std::string& name) const
     Log::Error("data asset name is not valid: \"" + name + "\"");
     return std::nullopt;
   }
+  bool unusable = false;
   for (const auto& folder : folders_) {
     auto path = folder / (name + ".json");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) continue;
+    // A copy that cannot be read or parsed gives way to the next folder's (the shipped one).
+    const bool last = &folder == &folders_.back();
+    const std::string fallback = last ? "" : "; trying the next copy";
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
-    text << in.rdbuf();
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
+      Log::ErrorOnce("data asset " + path.string(), "data asset " + name + " cannot be read: " + path.string() + fallback);
+      unusable = true;
+      continue;
+    }
     std::string error;
     auto parsed = ReadJson(text.str(), "data asset " + name, error);
     if (!parsed) {
-      Log::Error(error + ": " + path.string());
-      return std::nullopt;
+      Log::ErrorOnce("data asset " + path.string(), error + ": " + path.string() + fallback);
+      unusable = true;
+      continue;
     }
     cache_[name] = *parsed;
     return parsed;
   }
-  Log::Error("data asset not found: " + name);
+  if (!unusable) Log::ErrorOnce("data asset " + name, "data asset not found: " + name);
   return std::nullopt;
 }
 

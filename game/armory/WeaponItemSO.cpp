@@ -1,7 +1,10 @@
 #include "armory/WeaponItemSO.h"
 
+#include <climits>
 #include <stdexcept>
+#include <unordered_map>
 
+#include "engine/json.h"
 #include "engine/log.h"
 
 std::optional<std::string> BulletText(BulletType type) {
@@ -36,10 +39,9 @@ T Field(const nlohmann::json& j, const char* key, T fallback) {
     if (!it->is_string()) throw EntryError(std::string(key) + " is not a text");
     return it->get<std::string>();
   } else {
-    if (!it->is_number_integer()) throw EntryError(std::string(key) + " is not an integer");
-    int64_t v = it->get<int64_t>();
-    if (v < INT32_MIN || v > INT32_MAX) throw EntryError(std::string(key) + " is out of range");
-    return static_cast<T>(v);
+    auto v = eng::JsonInteger(*it, INT32_MIN, INT32_MAX);
+    if (!v) throw EntryError(std::string(key) + " " + eng::JsonSnippet(*it) + " is not a 32-bit integer");
+    return static_cast<T>(*v);
   }
 }
 
@@ -83,11 +85,31 @@ std::optional<WeaponItemSO> WeaponItemSO::FromJson(const nlohmann::json& j, std:
     return std::nullopt;
   }
   WeaponItemSO so;
+  const std::string asset = AssetName;
+  if (list->empty()) eng::Log::WarningOnce(asset + " empty", asset + ": the weapon list is empty");
+  std::unordered_map<int32_t, size_t> firstEntry;  // weapon id -> the entry that holds it first
   for (size_t i = 0; i < list->size(); ++i) {
+    const std::string entry = asset + ": weapon entry " + std::to_string(i);
     try {
-      so.weapons.push_back(ReadWeapon((*list)[i]));
+      Weapon w = ReadWeapon((*list)[i]);
+      const std::string id = std::to_string(w.weapon_id);
+      if (w.weaponType < WeaponType::ShotGun || w.weaponType > WeaponType::ThrowObject)
+        eng::Log::WarningOnce(entry + " type", entry + " (id " + id + ") has weaponType " +
+                                                   std::to_string(static_cast<int32_t>(w.weaponType)) + ", not a weapon type (0 to 6)");
+      if (!BulletText(w.bulletType))
+        eng::Log::WarningOnce(entry + " bullet", entry + " (id " + id + ") has bulletType " +
+                                                     std::to_string(static_cast<int32_t>(w.bulletType)) + ", not an ammunition type (0 to 4)");
+      for (const Equippment& slot : w.equippments)
+        for (const Equippment_object& o : slot.equippments_obj)
+          if (o.equipType < EquipType::sight_2x || o.equipType > EquipType::woba)
+            eng::Log::WarningOnce(entry + " equip", entry + " (id " + id + ") accepts equipType " +
+                                                        std::to_string(static_cast<int32_t>(o.equipType)) + ", not an attachment (101 to 111)");
+      if (auto [at, fresh] = firstEntry.try_emplace(w.weapon_id, i); !fresh)
+        eng::Log::WarningOnce(entry + " id", entry + " repeats weapon id " + id + " of entry " + std::to_string(at->second) +
+                                                 "; only the first is shown");
+      so.weapons.push_back(std::move(w));
     } catch (const EntryError& e) {
-      eng::Log::Error(std::string(AssetName) + ": weapon entry " + std::to_string(i) + " skipped: " + e.what());
+      eng::Log::ErrorOnce(entry, entry + " skipped: " + e.what());
     }
   }
   return so;

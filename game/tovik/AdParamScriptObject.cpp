@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/json.h"
+
 namespace Tovik::ADParam {
 
 namespace {
@@ -12,56 +14,108 @@ struct AssetError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-template <class T>
-T Field(const nlohmann::json& j, const char* key, T fallback) {
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return fallback;
-  return it->get<T>();  // a wrong type throws json::type_error
+// A field that cannot be used: an error naming the asset, the field and the value, once for as
+// long as it stays the same; the field keeps its default.
+void Reject(const std::string& field, const nlohmann::json& value, const std::string& why, const std::string& fallback) {
+  const std::string text = std::string(AdParamScriptObject::AssetName) + ": " + field + " " + eng::JsonSnippet(value) +
+                           " " + why + "; using " + fallback;
+  eng::Log::ErrorOnce(AdParamScriptObject::AssetName + (" " + field), text);
 }
 
-std::vector<std::string> Ids(const nlohmann::json& j, const char* key) {
+const nlohmann::json* Find(const nlohmann::json& j, const char* key) {
   auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return {""};
-  if (!it->is_array()) throw AssetError(std::string(key) + " is not a list");
+  return it == j.end() || it->is_null() ? nullptr : &*it;
+}
+
+bool Flag(const nlohmann::json& j, const char* key, bool fallback) {
+  const nlohmann::json* v = Find(j, key);
+  if (!v) return fallback;
+  if (v->is_boolean()) return v->get<bool>();
+  Reject(key, *v, "is not true or false", fallback ? "true" : "false");
+  return fallback;
+}
+
+std::string Text(const nlohmann::json& j, const char* key, const std::string& path, std::string fallback) {
+  const nlohmann::json* v = Find(j, key);
+  if (!v) return fallback;
+  if (v->is_string()) return v->get<std::string>();
+  Reject(path, *v, "is not a text", "\"" + fallback + "\"");
+  return fallback;
+}
+
+int32_t Number(const nlohmann::json& j, const char* key, const std::string& path, int32_t fallback, int32_t min,
+               int32_t max) {
+  const nlohmann::json* v = Find(j, key);
+  if (!v) return fallback;
+  if (auto n = eng::JsonInteger(*v, min, max)) return static_cast<int32_t>(*n);
+  Reject(path, *v, "is not a whole number from " + std::to_string(min) + " to " + std::to_string(max),
+         std::to_string(fallback));
+  return fallback;
+}
+
+std::vector<std::string> Ids(const nlohmann::json& j, const char* key, const std::string& path) {
+  const nlohmann::json* list = Find(j, key);
+  if (!list) return {""};
+  if (!list->is_array()) {
+    Reject(path, *list, "is not a list", "[\"\"]");
+    return {""};
+  }
   std::vector<std::string> out;
-  for (const auto& v : *it) out.push_back(v.is_null() ? "" : v.get<std::string>());
+  for (size_t i = 0; i < list->size(); ++i) {
+    const nlohmann::json& v = (*list)[i];
+    if (v.is_string()) out.push_back(v.get<std::string>());
+    else if (v.is_null()) out.push_back("");
+    else {
+      Reject(path + "[" + std::to_string(i) + "]", v, "is not a text", "\"\"");
+      out.push_back("");
+    }
+  }
   return out;
 }
 
 SerializableDateTime Date(const nlohmann::json& j, const char* key) {
   SerializableDateTime d;
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) {
+  const nlohmann::json* v = Find(j, key);
+  if (!v) {
     eng::Log::Warning(std::string("广告参数SO: no ") + key + ", taken as 0001-01-01 00:00:00");
     return d;
   }
-  if (!it->is_object()) throw AssetError(std::string(key) + " is not a date-time object");
-  d.year = Field(*it, "year", 1);
-  d.month = Field(*it, "month", 1);
-  d.day = Field(*it, "day", 1);
-  d.hour = Field(*it, "hour", 0);
-  d.minute = Field(*it, "minute", 0);
-  d.second = Field(*it, "second", 0);
+  if (!v->is_object()) {
+    Reject(key, *v, "is not a date-time object", "0001-01-01 00:00:00");
+    return d;
+  }
+  const std::string k = key;
+  d.year = Number(*v, "year", k + ".year", 1, 1, 9999);
+  d.month = Number(*v, "month", k + ".month", 1, 1, 12);
+  d.day = Number(*v, "day", k + ".day", 1, 1, 31);
+  d.hour = Number(*v, "hour", k + ".hour", 0, 0, 23);
+  d.minute = Number(*v, "minute", k + ".minute", 0, 0, 59);
+  d.second = Number(*v, "second", k + ".second", 0, 0, 59);
+  if (d.day > eng::DaysInMonth(d.year, d.month)) {
+    Reject(k, *v, "is not a date", "0001-01-01 00:00:00");
+    return SerializableDateTime();
+  }
   return d;
 }
 
 time_h_m Time(const nlohmann::json& j, const char* key) {
   auto it = j.find(key);
   if (it == j.end() || !it->is_object()) throw AssetError(std::string("limitStrategy.") + key + " is missing");
-  return {Field(*it, "hour", 0), Field(*it, "minute", 0)};
+  const std::string k = std::string("limitStrategy.") + key;
+  return {Number(*it, "hour", k + ".hour", 0, 0, 23), Number(*it, "minute", k + ".minute", 0, 0, 59)};
 }
 
-Platform ReadPlatform(const nlohmann::json& j) {
-  auto it = j.find("platform");
-  if (it == j.end() || it->is_null()) return Platform::vivoApk;
-  if (it->is_string()) {
+Platform ReadPlatform(const nlohmann::json& j, const std::string& path) {
+  const nlohmann::json* v = Find(j, "platform");
+  if (!v) return Platform::vivoApk;
+  if (v->is_string()) {
     for (size_t i = 0; i < kPlatformNames.size(); ++i)
-      if (*it == kPlatformNames[i]) return static_cast<Platform>(i);
-  } else if (it->is_number_integer()) {
-    int64_t n = it->get<int64_t>();
-    if (n >= 0 && n < static_cast<int64_t>(kPlatformNames.size())) return static_cast<Platform>(n);
+      if (*v == kPlatformNames[i]) return static_cast<Platform>(i);
+  } else if (auto n = eng::JsonInteger(*v, 0, static_cast<int64_t>(kPlatformNames.size()) - 1)) {
+    return static_cast<Platform>(*n);
   }
-  throw AssetError("platform " + it->dump() + " is not a platform");
+  Reject(path, *v, "is not a platform", "vivoApk");
+  return Platform::vivoApk;
 }
 }  // namespace
 
@@ -88,10 +142,10 @@ std::optional<AdParamScriptObject> AdParamScriptObject::FromJson(const nlohmann:
   try {
     if (!j.is_object()) throw AssetError("not a JSON object");
     AdParamScriptObject so;
-    so.BlackWhiteOpen = Field(j, "BlackWhiteOpen", true);
-    so.HasTreasure = Field(j, "HasTreasure", true);
-    so.LimitLocationOpen = Field(j, "LimitLocationOpen", false);
-    so.LimitWorkingTimeOpen = Field(j, "LimitWorkingTimeOpen", false);
+    so.BlackWhiteOpen = Flag(j, "BlackWhiteOpen", true);
+    so.HasTreasure = Flag(j, "HasTreasure", true);
+    so.LimitLocationOpen = Flag(j, "LimitLocationOpen", false);
+    so.LimitWorkingTimeOpen = Flag(j, "LimitWorkingTimeOpen", false);
     so.limitTime = Date(j, "limitTime");
     so.limitTime_treasure = Date(j, "limitTime_treasure");
     auto strategy = j.find("limitStrategy");
@@ -102,23 +156,28 @@ std::optional<AdParamScriptObject> AdParamScriptObject::FromJson(const nlohmann:
     if (params == j.end() || !params->is_array() || params->empty() || !(*params)[0].is_object())
       throw AssetError("adParams has no element 0");
     so.adParams.clear();
-    for (const auto& p : *params) {
-      if (!p.is_object()) throw AssetError("an element of adParams is not an object");
+    for (size_t i = 0; i < params->size(); ++i) {
+      const nlohmann::json& p = (*params)[i];
+      const std::string at = "adParams[" + std::to_string(i) + "]";
+      if (!p.is_object()) {
+        Reject(at, p, "is not an object", "nothing (skipped)");
+        continue;
+      }
       AdParam a;
-      a.adName = Field<std::string>(p, "adName", "");
-      a.platform = ReadPlatform(p);
-      a.appID = Field<std::string>(p, "appID", "");
+      a.adName = Text(p, "adName", at + ".adName", "");
+      a.platform = ReadPlatform(p, at + ".platform");
+      a.appID = Text(p, "appID", at + ".appID", "");
       if (auto s = p.find("startAllData"); s != p.end() && s->is_object()) {
         StartAllData d;
-        d.YSCompany = Field(*s, "YSCompany", d.YSCompany);
-        d.age = Field(*s, "age", d.age);
-        d.company = Field<std::string>(*s, "company", "");
-        d.accession = Field<std::string>(*s, "accession", "");
+        d.YSCompany = Text(*s, "YSCompany", at + ".startAllData.YSCompany", d.YSCompany);
+        d.age = Number(*s, "age", at + ".startAllData.age", d.age, 0, 99);
+        d.company = Text(*s, "company", at + ".startAllData.company", "");
+        d.accession = Text(*s, "accession", at + ".startAllData.accession", "");
         a.startAllData = d;
       }
-      a.BannerIDS = Ids(p, "BannerIDS");
-      a.NativeIDS = Ids(p, "NativeIDS");
-      a.RewardVideoIDS = Ids(p, "RewardVideoIDS");
+      a.BannerIDS = Ids(p, "BannerIDS", at + ".BannerIDS");
+      a.NativeIDS = Ids(p, "NativeIDS", at + ".NativeIDS");
+      a.RewardVideoIDS = Ids(p, "RewardVideoIDS", at + ".RewardVideoIDS");
       so.adParams.push_back(std::move(a));
     }
     return so;

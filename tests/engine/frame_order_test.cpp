@@ -216,6 +216,33 @@ TEST_F(FrameOrderTest, ErrorInOneHookDoesNotStopTheOthers) {
   EXPECT_TRUE(HasLog("OnUpdate failed on 'bad': boom"));
 }
 
+TEST_F(FrameOrderTest, ARepeatedFailureIsLoggedOnceAndAgainWhenItChanges) {
+  struct Thrower : Component {
+    std::string why = "boom";
+    int calls = 0;
+    void OnUpdate() override {
+      ++calls;
+      throw std::runtime_error(why);
+    }
+  };
+  auto* a = engine().CreateObject("bad").AddComponent<Thrower>();
+  auto* b = engine().CreateObject("bad").AddComponent<Thrower>();
+  size_t mark = Mark();
+  RunFrames(5);
+  EXPECT_EQ(a->calls, 5);
+  EXPECT_EQ(CountLog("OnUpdate failed on 'bad': boom", mark), 2);  // once for each component
+  a->why = "bang";
+  RunFrames(3);
+  EXPECT_EQ(CountLog("OnUpdate failed on 'bad': bang", mark), 1);
+  EXPECT_EQ(CountLog("OnUpdate failed on 'bad': boom", mark), 2);
+  // A new component in the same place is a new place: its failure is logged.
+  engine().Destroy(b->Object());
+  RunFrames(1);
+  engine().CreateObject("bad").AddComponent<Thrower>();
+  RunFrames(2);
+  EXPECT_EQ(CountLog("OnUpdate failed on 'bad': boom", mark), 3);
+}
+
 TEST_F(FrameOrderTest, MissingReferenceFailsOnlyThatStep) {
   struct UsesRef : Component {
     Ref<Transform> target;

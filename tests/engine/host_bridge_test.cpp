@@ -131,6 +131,25 @@ TEST(ResourcesTest, DataAssetsOverrideFolderMissingAndMalformed) {
   EXPECT_TRUE(r.LoadData("edge"));
 }
 
+TEST(ResourcesTest, AnOverrideThatCannotBeUsedGivesWayToTheShippedCopyWithAnError) {
+  lc::test::TempDir shipped, override;
+  auto write = [](const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; };
+  write(shipped.Path() / "a.json", R"({"v": 1})");
+  write(override.Path() / "a.json", R"({"v": )");
+  std::filesystem::create_directory(override.Path() / "b.json");  // there, but not a readable file
+  write(shipped.Path() / "b.json", R"({"v": 2})");
+  Log log;
+  auto capture = std::make_shared<CaptureSink>();
+  log.AddSink(capture);
+  Resources r;
+  r.SetAssetFolders({override.Path(), shipped.Path()});
+  EXPECT_EQ((*r.LoadData("a"))["v"], 1);
+  EXPECT_TRUE(capture->Contains("data asset a is not valid JSON"));
+  EXPECT_TRUE(capture->Contains((override.Path() / "a.json").string() + "; trying the next copy"));
+  EXPECT_EQ((*r.LoadData("b"))["v"], 2);
+  EXPECT_FALSE(capture->Contains("data asset not found"));
+}
+
 TEST(JsonTest, DepthCountsBracketsOutsideStrings) {
   EXPECT_EQ(JsonDepth(R"({"a": [1, {"b": "[[[{{\"["}]})"), 3);
   EXPECT_EQ(JsonDepth("[]"), 1);

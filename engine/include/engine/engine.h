@@ -47,7 +47,8 @@
 //   they are cancelled.
 // - Every hook, handler, routine step, routine wait condition and timed call runs inside a
 //   catch of anything thrown: an error is logged at error level with the object's name, and
-//   the frame goes on with the next one.
+//   the frame goes on with the next one. A failure repeating at the same place (object or
+//   component, and step) is logged once, and again only when its text changes.
 // - Handles (Ref) resolve in the engine that made their object, whatever other engines
 //   exist. While an engine runs a frame (and while it loads a scene, is built or torn down)
 //   it is Engine::Current() and static Log calls write to its log.
@@ -268,6 +269,7 @@ class Engine {
   bool Guard(const SceneObject* object, const char* what, const std::function<void()>& fn);
 
  private:
+  void LogFailure(const Tracked* where, std::string_view what, const std::string& text);
   friend class SceneObject;
   friend class Component;
   friend class Transform;

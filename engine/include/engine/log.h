@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -76,6 +77,9 @@ class Log {
   void AddSink(std::shared_ptr<LogSink> sink);
   void RemoveSink(const std::shared_ptr<LogSink>& sink);
   void Write(LogLevel level, std::string_view text, std::string_view kind = "log");
+  // Writes `text` unless the line last written under `key` was the same text: a failure that
+  // repeats is logged once, and again only when it changes.
+  void WriteOnce(LogLevel level, std::string_view key, std::string_view text);
   // Frame and time stamped on every entry; the engine keeps them current.
   void SetClock(std::function<void(uint64_t&, double&)> clock) { clock_ = std::move(clock); }
 
@@ -94,6 +98,9 @@ class Log {
   static void Info(std::string_view text);
   static void Warning(std::string_view text);
   static void Error(std::string_view text);
+  // Through WriteOnce on the engine's log (to the terminal when there is none).
+  static void ErrorOnce(std::string_view key, std::string_view text);
+  static void WarningOnce(std::string_view key, std::string_view text);
 
  private:
   static constexpr size_t kEarlyLimit = 1000;
@@ -101,6 +108,7 @@ class Log {
   std::vector<LogEntry> early_;  // written before any sink existed
   size_t earlyDropped_ = 0;
   bool earlyDelivered_ = false;
+  std::map<std::string, std::string, std::less<>> lastOnce_;  // WriteOnce: key -> text last written
   std::function<void(uint64_t&, double&)> clock_;
   std::mutex mutex_;
 };

@@ -46,6 +46,35 @@ TEST(WeaponItemSOTest, ReadsFieldsSlotsAndSkipsBadEntries) {
   EXPECT_FALSE(WeaponItemSO::FromJson(nlohmann::json::parse("[]"), error));
 }
 
+TEST_F(CatalogueTest, OutOfRangeNumbersAndSuspectEntriesAreNamedOnce) {
+  auto j = nlohmann::json::parse(R"({"weapons": [
+    {"weapon_id": 1, "weaponType": 9, "bulletType": 7, "equippments": [{"equippments_obj": [{"equipType": 5}]}]},
+    {"weapon_id": 18446744073709551615},
+    {"weapon_id": 2, "damage_min": 1e300},
+    {"weapon_id": 4294967297},
+    {"weapon_id": 1}
+  ]})");
+  std::string error;
+  size_t mark = Mark();
+  auto so = WeaponItemSO::FromJson(j, error);
+  ASSERT_TRUE(so);
+  EXPECT_EQ(so->weapons.size(), 2u);  // entries 0 and 4; the others cannot be read
+  for (const char* line : {"weapon entry 0 (id 1) has weaponType 9, not a weapon type (0 to 6)",
+                           "weapon entry 0 (id 1) has bulletType 7, not an ammunition type",
+                           "weapon entry 0 (id 1) accepts equipType 5, not an attachment",
+                           "weapon entry 1 skipped: weapon_id 18446744073709551615 is not a 32-bit integer",
+                           "weapon entry 2 skipped: damage_min 1e+300 is not a 32-bit integer",
+                           "weapon entry 3 skipped: weapon_id 4294967297 is not a 32-bit integer",
+                           "weapon entry 4 repeats weapon id 1 of entry 0; only the first is shown"})
+    EXPECT_TRUE(HasLog(line, mark));
+  // Read again (the armory is entered again): nothing new is said.
+  mark = Mark();
+  WeaponItemSO::FromJson(j, error);
+  EXPECT_EQ(Mark(), mark);
+  EXPECT_TRUE(WeaponItemSO::FromJson(nlohmann::json::parse(R"({"weapons": []})"), error));
+  EXPECT_TRUE(HasLog("WeaponItemSO: the weapon list is empty", mark));
+}
+
 TEST_F(CatalogueTest, ShippedAssetCoversEveryCategoryWithValidAttachments) {
   auto so = WeaponItemSO::Load(engine().GetResources());
   ASSERT_TRUE(so);

@@ -298,14 +298,14 @@ TEST_F(GravityContralTest, TheLogKeepsItsLatest200Lines) {
   EXPECT_TRUE(std::string_view(text->text).starts_with("0:左右: 0.2\n"));
 }
 
-TEST_F(GravityContralTest, AMissingPanelIsAMissingObjectErrorForThatFrame) {
+TEST_F(GravityContralTest, AMissingPanelIsAMissingObjectErrorLoggedOnceWhileItRepeats) {
   tilt->tex = nullptr;
   tilt->isleftright = 1;
   size_t mark = Mark();
   Read({0.5f, 0, 0});
   EXPECT_TRUE(HasLog("OnUpdate failed on 'Tilt'", mark));
   RunFrames(3);
-  EXPECT_EQ(CountLog("OnUpdate failed on 'Tilt'", mark), 4);
+  EXPECT_EQ(CountLog("OnUpdate failed on 'Tilt'", mark), 1);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The advert parameters, the display limits and the advert service.
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "tovik_support.h"
 #include "tovik/Admanager.h"
 
 namespace lc::test {
 namespace {
 
+using Tovik::ADParam::AdParam;
 using Tovik::ADParam::ADSDK;
 using Tovik::ADParam::AdParamScriptObject;
 using Tovik::ADParam::NativeType;
@@ -44,12 +47,61 @@ TEST(AdParamAsset, FromJsonRefusesWhatCannotServe) {
   for (const char* bad : {R"([])", R"({"adParams": [{}]})",
                           R"({"limitStrategy": {"start": {}, "end": {}}, "adParams": []})",
                           R"({"limitStrategy": {"start": {}}, "adParams": [{}]})",
-                          R"({"limitStrategy": {"start": {}, "end": {}}, "adParams": [{"platform": "pcApk"}]})",
-                          R"({"limitStrategy": {"start": {}, "end": {}}, "adParams": [{"BannerIDS": "b"}]})",
-                          R"({"BlackWhiteOpen": "yes", "limitStrategy": {"start": {}, "end": {}}, "adParams": [{}]})"}) {
+                          R"({"limitStrategy": {"start": {}, "end": {}}, "adParams": [7]})"}) {
     error.clear();
     EXPECT_FALSE(AdParamScriptObject::FromJson(nlohmann::json::parse(bad), error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
+  }
+}
+
+// A field of the wrong type or out of range costs that field only: an error naming the asset,
+// the field and the value, and the field's default.
+TEST(AdParamAsset, AFieldOutOfRangeIsAnErrorNamingItAndKeepsItsDefault) {
+  eng::Log log;
+  auto capture = std::make_shared<eng::CaptureSink>();
+  log.AddSink(capture);
+  struct Case {
+    const char* fields;  // merged into a sound asset
+    const char* error;
+    std::function<bool(const AdParamScriptObject&)> fallback;
+  };
+  const Case cases[] = {
+      {R"({"limitTime": {"year": 4294969396}})", "广告参数SO: limitTime.year 4294969396 is not a whole number from 1 to 9999; using 1",
+       [](auto& so) { return so.limitTime.year == 1; }},
+      {R"({"limitTime": {"year": 1e300}})", "limitTime.year 1e+300 is not a whole number",
+       [](auto& so) { return so.limitTime.year == 1; }},
+      {R"({"limitTime": {"year": 2024, "month": 2, "day": 30}})", "limitTime {\"day\":30,\"month\":2,\"year\":2024} is not a date",
+       [](auto& so) { return so.limitTime.year == 1 && so.limitTime.day == 1; }},
+      {R"({"limitStrategy": {"start": {"hour": 99, "minute": 0}, "end": {"hour": -5, "minute": 0}}})",
+       "limitStrategy.start.hour 99 is not a whole number from 0 to 23; using 0",
+       [](auto& so) { return so.limitStrategy.start.hour == 0 && so.limitStrategy.end.hour == 0; }},
+      {R"({"BlackWhiteOpen": "yes"})", "广告参数SO: BlackWhiteOpen \"yes\" is not true or false; using true",
+       [](auto& so) { return so.BlackWhiteOpen; }},
+      {R"({"adParams": [{"adName": 5, "platform": "pcApk", "BannerIDS": "b", "NativeIDS": ["n", 3]}]})",
+       "adParams[0].platform \"pcApk\" is not a platform; using vivoApk",
+       [](auto& so) {
+         const AdParam& a = so.adParams[0];
+         return a.adName.empty() && a.platform == Platform::vivoApk && a.BannerIDS == std::vector<std::string>{""} &&
+                a.NativeIDS == (std::vector<std::string>{"n", ""});
+       }},
+      {R"({"adParams": [{"startAllData": {"age": 2147483648}}]})", "adParams[0].startAllData.age 2147483648 is not a whole number from 0 to 99; using 12",
+       [](auto& so) { return so.adParams[0].startAllData->age == 12; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    nlohmann::json j = nlohmann::json::parse(R"({"limitTime": {"year": 2024, "month": 1, "day": 1}, "limitTime_treasure": {},
+        "limitStrategy": {"start": {"hour": 7, "minute": 0}, "end": {"hour": 19, "minute": 0}}, "adParams": [{"adName": "a"}]})");
+    j.merge_patch(nlohmann::json::parse(c.fields));
+    size_t mark = capture->Size();
+    std::string error;
+    auto so = AdParamScriptObject::FromJson(j, error);
+    ASSERT_TRUE(so) << error;
+    EXPECT_TRUE(capture->Contains(c.error, mark)) << (capture->Size() > mark ? capture->Entries().back().text : "nothing logged");
+    EXPECT_TRUE(c.fallback(*so));
+    // The same fault read again is not logged again.
+    mark = capture->Size();
+    AdParamScriptObject::FromJson(j, error);
+    EXPECT_EQ(capture->Size(), mark);
   }
 }
 
