@@ -1,9 +1,13 @@
-// lastcircle: runs the game. Headless it runs a scenario script (the shipped tour when none
-// is given) and prints what happens in plain words.
+// lastcircle: runs the game. In a window it plays (or runs a script, or takes a screenshot);
+// headless it runs a scenario script (the shipped tour when none is given) and prints what
+// happens in plain words.
 //
-// Exit codes: 0 done, 1 a scenario check failed, 2 bad usage or an unreadable scenario.
+// Exit codes: 0 done, 1 a scenario check failed, 2 bad usage, an unreadable scenario, no
+// window to be had, or a screenshot that cannot be written.
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -11,6 +15,7 @@
 #include "content.h"
 #include "engine/engine.h"
 #include "replay.h"
+#include "render/window.h"
 #include "scenario.h"
 #include "stub_host.h"
 
@@ -36,6 +41,20 @@ class DiscardSink : public eng::LogSink {
   void Write(const eng::LogEntry&) override {}
 };
 
+// Whether a file can be made or replaced at `path`, without making it.
+bool Writable(const std::string& path, std::string& why) {
+  namespace fs = std::filesystem;
+  fs::path p(path);
+  fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  std::error_code ec;
+  if (p.filename().empty() || fs::is_directory(p, ec)) why = "it names a folder";
+  else if (!fs::is_directory(folder, ec)) why = "its folder " + folder.string() + " does not exist";
+  else if (access(folder.c_str(), W_OK) != 0) why = "its folder " + folder.string() + " is not writable";
+  else if (fs::exists(p, ec) && access(p.c_str(), W_OK) != 0) why = "the file is not writable";
+  else return true;
+  return false;
+}
+
 }  // namespace
 
 // `replay`: the run plays a recording back (argv holds the recorded options).
@@ -47,7 +66,18 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   double seconds = -1;
   uint64_t seed = eng::Random::kDefaultSeed;
   int channel = 1, frameRate = 60, startScene = 0;
+  std::string screenshot, font;
+  int64_t shotFrame = -1;
+  int fontIndex = 0, width = 1280, height = 720;
+  bool overlay = false;
   cli.add_flag("--headless", headless, "run without a window");
+  cli.add_option("--screenshot", screenshot, "write a PNG of frame --at FRAME and exit (window only)");
+  cli.add_option("--at", shotFrame, "the frame --screenshot writes")->check(CLI::PositiveNumber);
+  cli.add_option("--width", width, "window width in pixels")->check(CLI::Range(1, 16384));
+  cli.add_option("--height", height, "window height in pixels")->check(CLI::Range(1, 16384));
+  cli.add_option("--font", font, "font file for the UI's texts (default: the system's Chinese face)");
+  cli.add_option("--font-index", fontIndex, "face number in the --font file")->check(CLI::NonNegativeNumber);
+  cli.add_flag("--overlay", overlay, "show the developer overlay (F1) from the start, screenshots included");
   cli.add_option("--script", script, "scenario script to run");
   cli.add_option("--seconds", seconds, "seconds to run (after the script, if any)")->check(CLI::NonNegativeNumber);
   cli.add_option("--data-dir", dataDir, "folder of the stored settings");
@@ -119,11 +149,22 @@ int Run(int argc, char** argv, const app::Recording* replay) {
     std::cerr << "--culture: unknown culture \"" << culture << "\" (zh-CN, en-US or invariant)\n";
     return 2;
   }
-  if (!headless && !quiet) std::cout << "There is no window yet: running headless.\n";
+  if (!screenshot.empty() && headless) {
+    std::cerr << "--screenshot needs the window: drop --headless\n";
+    return 2;
+  }
+  if (screenshot.empty() != (shotFrame < 0)) {
+    std::cerr << "--screenshot FILE and --at FRAME go together\n";
+    return 2;
+  }
+  if (std::string why; !screenshot.empty() && !Writable(screenshot, why)) {
+    std::cerr << "--screenshot: cannot write " << screenshot << ": " << why << "\n";
+    return 2;
+  }
 
   // Read the scenario before anything runs: a bad one exits 2 naming its line.
   std::string scriptPath = script;
-  if (scriptPath.empty() && seconds < 0 && !autoplay) scriptPath = LC_TOUR_SCENARIO;
+  if (scriptPath.empty() && seconds < 0 && !autoplay && headless) scriptPath = LC_TOUR_SCENARIO;
   std::optional<app::Scenario> scenario;
   if (!scriptPath.empty() && !replay) {
     std::string error;
@@ -134,8 +175,20 @@ int Run(int argc, char** argv, const app::Recording* replay) {
     }
   }
 
+  // The window comes before the engine: without one, nothing has been written.
+  std::unique_ptr<render::Window> window;
+  if (!headless) {
+    std::string error;
+    window = render::Window::Open({width, height, "Last Circle"}, error);
+    if (!window) {
+      std::cerr << "lastcircle: " << error << "\n";
+      return 2;
+    }
+  }
+
   eng::EngineConfig config;
   config.frameDuration = 1.0 / frameRate;
+  if (window) window->DrawableSize(config.screenWidth, config.screenHeight);
   if (!dataDir.empty()) config.dataDir = dataDir;
   if (!assets.empty()) config.assetFolders.push_back(assets);
   config.assetFolders.push_back(LC_SHIPPED_ASSETS);
@@ -168,6 +221,16 @@ int Run(int argc, char** argv, const app::Recording* replay) {
     engine.SetCurrentActivity(stub);
   }
 
+  render::WindowModule* view = nullptr;
+  if (window) {
+    if (!quiet)
+      std::cout << "Window " << config.screenWidth << " x " << config.screenHeight << " (" << window->Driver()
+                << "): F1 developer overlay; left button one finger, with Ctrl held a second one that stays\n";
+    render::ViewOptions viewOptions{font, fontIndex, screenshot.empty(), overlay};
+    view = &engine.AddModule<render::WindowModule>(engine, std::move(window), viewOptions);
+    if (!screenshot.empty()) view->ScreenshotAt(static_cast<uint64_t>(shotFrame), screenshot);
+  }
+
   content::Options options;
   options.testPanel = testPanel;
   options.switchHost = switchHost;
@@ -193,10 +256,31 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   if (scenario) {
     if (!quiet) std::cout << "Running " << scenario->file << "\n";
     app::ScenarioRunner runner(engine, stub.get(), *capture, std::cout, quiet);
+    if (view)
+      runner.screenshot = [view](const std::string& path, std::string& error) { return view->WriteScreenshot(path, error); };
     result = runner.Run(*scenario);
   }
   if (result == 0 && autoplay && !engine.QuitRequested()) result = app::Autoplay(engine, std::cout, play).Run();
-  if (result == 0 && seconds > 0 && !engine.QuitRequested()) engine.RunSeconds(seconds);
+  if (result == 0 && !engine.QuitRequested()) {
+    if (view && !screenshot.empty()) {
+      while (!view->ScreenshotDone() && !engine.QuitRequested()) engine.Step();
+    } else if (seconds > 0) {
+      engine.RunSeconds(seconds);
+    } else if (view && !scenario && !autoplay) {
+      while (!engine.QuitRequested()) engine.Step();  // play until the window is closed
+    }
+  }
+  if (view && !screenshot.empty() && result == 0) {
+    if (!view->ScreenshotDone()) {
+      std::cerr << "--screenshot: the game stopped before frame " << shotFrame << "\n";
+      return 2;
+    }
+    if (!view->ScreenshotError().empty()) {
+      std::cerr << "--screenshot: " << view->ScreenshotError() << "\n";
+      return 2;
+    }
+    if (!quiet) std::cout << "screenshot of frame " << shotFrame << " written to " << screenshot << "\n";
+  }
   return result;
 }
 

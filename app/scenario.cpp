@@ -58,6 +58,7 @@ const std::map<std::string, Shape>& Shapes() {
       {"expect sent", {{Arg::Int}, {}, true}},
       {"expect notsent", {{Arg::Int}}},
       {"quit", {}},
+      {"screenshot", {{Arg::Text}}},
       {"touch down", {{Arg::Int, Arg::Text}, {Arg::Number}}},
       {"touch move", {{Arg::Int, Arg::Text}, {Arg::Number}}},
       {"touch up", {{Arg::Int, Arg::Text}, {Arg::Number}}},
@@ -297,7 +298,7 @@ std::optional<double> ScenarioRunner::Value(const std::string& path, const std::
 int ScenarioRunner::Run(const Scenario& scenario) {
   file_ = scenario.file;
   for (const Command& c : scenario.commands) {
-    if (!Execute(c)) return 1;
+    if (!Execute(c)) return failCode_;
     if (quit_) break;
     if (engine_.QuitRequested()) {
       Say("the game quit at line " + std::to_string(c.line));
@@ -426,6 +427,14 @@ bool ScenarioRunner::Execute(const Command& c) {
     auto ids = sentSinceMark();
     int id = static_cast<int>(*ToInt(a[0]));
     return check(std::find(ids.begin(), ids.end(), id) == ids.end(), "expected the host not to have received " + a[0] + "; it did");
+  } else if (n == "screenshot") {
+    if (!screenshot) return Fail(c, "'screenshot' needs the window; this run is headless");
+    std::string error;
+    Say("screenshot " + a[0]);
+    if (!screenshot(a[0], error)) {
+      failCode_ = 2;
+      return Fail(c, error);
+    }
   } else if (n == "quit") {
     Say("quit");
     quit_ = true;

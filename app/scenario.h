@@ -2,6 +2,7 @@
 // Scenario scripts: the language QA and the channel integrators write against. One command a
 // line; the whole script is read and checked before the first frame runs.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -50,8 +51,11 @@ class ScenarioRunner {
   // `host` may be null (--host none): host commands then fail as checks.
   ScenarioRunner(eng::Engine& engine, host::StubHost* host, const eng::CaptureSink& capture, std::ostream& out,
                  bool quiet);
-  // 0 when every check passed (or `quit`), 1 at the first failed check.
+  // 0 when every check passed (or `quit`), 1 at the first failed check, 2 when a
+  // screenshot cannot be written.
   int Run(const Scenario& scenario);
+  // Writes the last drawn frame as a PNG (the window sets it; headless runs have none).
+  std::function<bool(const std::string& path, std::string& error)> screenshot;
   int ChecksPassed() const { return checks_; }
 
  private:
@@ -73,6 +77,7 @@ class ScenarioRunner {
   size_t requestMark_ = 0;
   int checks_ = 0;
   bool quit_ = false;
+  int failCode_ = 1;
 };
 
 }  // namespace app

@@ -35,18 +35,25 @@ class TouchReadout : public eng::Component {
 };
 
 eng::SceneObject& Widget(eng::Engine& e, const std::string& name, eng::Transform& parent, eng::Vec2 pos, eng::Vec2 size,
-                         bool raycastTarget = true) {
+                         eng::Color color, bool raycastTarget = true) {
   auto& o = e.CreateUIObject(name, &parent);
   auto& rt = static_cast<eng::RectTransform&>(o.GetTransform());
   rt.sizeDelta = size;
   rt.SetAnchoredPosition(pos);
-  o.AddComponent<eng::Image>()->raycastTarget = raycastTarget;
+  auto* image = o.AddComponent<eng::Image>();
+  image->raycastTarget = raycastTarget;
+  image->color = color;
   return o;
 }
 
+constexpr eng::Color kBase{0.3f, 0.32f, 0.36f, 1}, kHandle{0.9f, 0.55f, 0.1f, 1};
+constexpr eng::Color kArea{0.16f, 0.22f, 0.32f, 1}, kMarker{1, 1, 1, 0.8f};
+
 eng::Text* Label(eng::Engine& e, const std::string& name, eng::Transform& parent, eng::Vec2 pos) {
   auto& o = e.CreateUIObject(name, &parent);
-  static_cast<eng::RectTransform&>(o.GetTransform()).SetAnchoredPosition(pos);
+  auto& rt = static_cast<eng::RectTransform&>(o.GetTransform());
+  rt.sizeDelta = {300, 40};
+  rt.SetAnchoredPosition(pos);
   auto* text = o.AddComponent<eng::Text>();
   text->raycastTarget = false;
   text->text = "0.00 0.00";
@@ -64,13 +71,13 @@ void RegisterTouchScene(eng::Engine& engine) {
     auto& canvas = e.CreateUIObject("Canvas");
     canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
     auto& root = canvas.GetTransform();
-    auto& stickBase = Widget(e, "StickBase", root, {-660, -240}, {200, 200});
-    auto* stick = Widget(e, "Handle", stickBase.GetTransform(), {0, 0}, {80, 80}).AddComponent<Joystick>();
-    auto& striderBase = Widget(e, "StriderBase", root, {-660, 260}, {200, 200});
-    Widget(e, "Handle", striderBase.GetTransform(), {0, 0}, {80, 80}).AddComponent<StriderJoystick>();
+    auto& stickBase = Widget(e, "StickBase", root, {-660, -240}, {200, 200}, kBase);
+    auto* stick = Widget(e, "Handle", stickBase.GetTransform(), {0, 0}, {80, 80}, kHandle).AddComponent<Joystick>();
+    auto& striderBase = Widget(e, "StriderBase", root, {-660, 260}, {200, 200}, kBase);
+    Widget(e, "Handle", striderBase.GetTransform(), {0, 0}, {80, 80}, kHandle).AddComponent<StriderJoystick>();
 
-    auto& area = Widget(e, "LookArea", root, {480, 0}, {960, 1080});
-    auto& marker = Widget(e, "TouchPointer", root, {0, 0}, {40, 40}, false);
+    auto& area = Widget(e, "LookArea", root, {480, 0}, {960, 1080}, kArea);
+    auto& marker = Widget(e, "TouchPointer", root, {0, 0}, {40, 40}, kMarker, false);
     auto* look = area.AddComponent<MoveCamera>();
     look->touchArea = static_cast<eng::RectTransform*>(&area.GetTransform());
     look->touchPointer = static_cast<eng::RectTransform*>(&marker.GetTransform());

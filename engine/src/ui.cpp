@@ -67,10 +67,19 @@ void Canvas::OnCreate() {
   auto* rt = dynamic_cast<RectTransform*>(&GetTransform());
   if (!rt) return;
   Engine& e = GetEngine();
+  Vec2 screen(e.ScreenWidth(), e.ScreenHeight());
+  float scale = ScaleFactor();
   rt->pivot = Vec2(0.5f);
   rt->anchorMin = rt->anchorMax = Vec2(0.5f);
-  rt->sizeDelta = Vec2(e.ScreenWidth(), e.ScreenHeight());
-  rt->SetPosition({e.ScreenWidth() * 0.5f, e.ScreenHeight() * 0.5f, 0});
+  rt->sizeDelta = screen / scale;
+  rt->SetLocalScale(Vec3(scale, scale, 1));
+  rt->SetPosition({screen.x * 0.5f, screen.y * 0.5f, 0});
+}
+
+float Canvas::ScaleFactor() const {
+  if (referenceSize.x <= 0 || referenceSize.y <= 0) return 1;
+  const Engine& e = GetEngine();
+  return std::min(e.ScreenWidth() / referenceSize.x, e.ScreenHeight() / referenceSize.y);
 }
 
 RectTransform* Graphic::Rect() const { return dynamic_cast<RectTransform*>(&GetTransform()); }

@@ -47,7 +47,12 @@ class Canvas : public Component {
   // A nested canvas that overrides sorting places its subtree by its own sortingOrder
   // instead of its root canvas's.
   bool overrideSorting = false;
-  // A root canvas covers the screen.
+  // The screen size the layout is made for. A root canvas covers the screen: it is scaled by
+  // the smaller of the screen's and this size's ratios, each way, so the whole layout stays
+  // on screen, and its rectangle grows in the other direction. (0, 0): no scaling.
+  Vec2 referenceSize{1920, 1080};
+  float ScaleFactor() const;
+  // Fits a root canvas to the screen (also when the screen's size changes).
   void OnCreate() override;
   bool IsRoot() const;
 };

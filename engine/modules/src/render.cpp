@@ -42,6 +42,12 @@ void ScreenBuffer::SetPixel(int x, int y, Color c) {
   p[3] = ToByte(c.a);
 }
 
+void ScreenBuffer::Assign(int width, int height, const uint8_t* rgba) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  rgba_.assign(rgba, rgba + static_cast<size_t>(width_) * height_ * 4);
+}
+
 Graphics::Graphics(Engine& engine) : engine_(engine) { screen_.Resize(engine.ScreenWidth(), engine.ScreenHeight()); }
 
 Graphics& Graphics::Of(Engine& engine) {

@@ -29,6 +29,8 @@ class ScreenBuffer {
   void Resize(int width, int height);  // blank again
   Color GetPixel(int x, int y) const;  // clear outside the screen
   void SetPixel(int x, int y, Color c);  // ignored outside the screen
+  // Takes a whole frame: width x height RGBA pixels, rows from the bottom up.
+  void Assign(int width, int height, const uint8_t* rgba);
 
  private:
   int width_ = 0, height_ = 0;

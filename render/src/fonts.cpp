@@ -1,0 +1,125 @@
+#include "fonts.h"
+
+#include <backends/imgui_impl_opengl3.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui_internal.h>
+#include <stb_truetype.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/log.h"
+
+namespace render {
+
+FontFace FindChineseFace() {
+  FontFace found;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return found;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcCharSet* chars = nullptr;
+    // Only a face that really holds Chinese (fontconfig returns its best guess otherwise).
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch && FcCharSetHasChar(chars, 0x4E2D)) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      found = {reinterpret_cast<const char*>(file), index};
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return found;
+}
+
+void Fonts::Init(const std::string& file, int index) {
+  std::string error;
+  if (!file.empty()) {
+    if (Load({file, index}, error)) return;
+    eng::Log::Warning("font: " + error + "; using the system's Chinese face instead");
+  }
+  FontFace system = FindChineseFace();
+  if (!system.file.empty() && Load(system, error)) return;
+  eng::Log::Warning(system.file.empty() ? "font: no face for Chinese text found (install fonts-noto-cjk or "
+                                          "fonts-wqy-microhei); texts show Latin letters only"
+                                        : "font: " + error + "; texts show Latin letters only");
+  chosen_ = {};
+  data_.clear();
+}
+
+bool Fonts::Load(const FontFace& face, std::string& error) {
+  std::ifstream in(face.file, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + face.file;
+    return false;
+  }
+  std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+  // ImGui asserts on a face it cannot find, so check the file here first.
+  stbtt_fontinfo info;
+  int faces = data.size() < 12 ? 0 : stbtt_GetNumberOfFonts(bytes);
+  int offset = face.index >= 0 && face.index < faces ? stbtt_GetFontOffsetForIndex(bytes, face.index) : -1;
+  if (offset < 0 || !stbtt_InitFont(&info, bytes, offset)) {
+    error = face.file + " has no readable face " + std::to_string(face.index);
+    return false;
+  }
+  chosen_ = face;
+  data_ = std::move(data);
+  dirty_ = true;
+  return true;
+}
+
+void Fonts::Need(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    unsigned int c = 0;
+    int used = ImTextCharFromUtf8(&c, p, end);
+    if (used <= 0) break;
+    p += used;
+    if (c < seen_.size() && !seen_[c]) {
+      seen_[c] = true;
+      dirty_ = true;
+    }
+  }
+}
+
+void Fonts::Rebuild() {
+  if (!dirty_) return;
+  dirty_ = false;
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  ImFontGlyphRangesBuilder builder;
+  builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
+  for (size_t c = 0x20; c < seen_.size(); ++c)
+    if (seen_[c]) builder.AddChar(static_cast<ImWchar>(c));
+  ranges_.clear();
+  builder.BuildRanges(&ranges_);
+  face_ = nullptr;
+  if (!data_.empty()) {
+    ImFontConfig config;
+    config.FontNo = chosen_.index;
+    config.FontDataOwnedByAtlas = false;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    config.PixelSnapH = true;
+    face_ = io.Fonts->AddFontFromMemoryTTF(data_.data(), static_cast<int>(data_.size()), kBakedSize, &config,
+                                           ranges_.Data);
+  }
+  if (!face_) {
+    ImFontConfig config;
+    config.SizePixels = kBakedSize;
+    face_ = io.Fonts->AddFontDefault(&config);
+  }
+  io.Fonts->TexDesiredWidth = 4096;
+  io.Fonts->Build();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
+}  // namespace render

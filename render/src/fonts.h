@@ -1,0 +1,43 @@
+#pragma once
+// The UI's face in the ImGui atlas, holding exactly the glyphs the game's texts use: every
+// text drawn adds its characters, and the atlas is rebuilt (between frames) when new ones
+// arrive. A face that cannot be read falls back to the system's Chinese face, with a warning.
+#include <imgui.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace render {
+
+struct FontFace {
+  std::string file;
+  int index = 0;
+};
+
+// The system's best face for Simplified Chinese (fontconfig); empty file when there is none.
+FontFace FindChineseFace();
+
+class Fonts {
+ public:
+  static constexpr float kBakedSize = 30;
+  // Picks the face; `file` empty means the system's.
+  void Init(const std::string& file, int index);
+  // Notes the characters of a text; the next Rebuild adds the new ones.
+  void Need(std::string_view text);
+  // Rebuilds the atlas and its texture when characters were added; outside an ImGui frame.
+  void Rebuild();
+  ImFont* Face() const { return face_; }
+  const FontFace& Chosen() const { return chosen_; }
+
+ private:
+  bool Load(const FontFace& face, std::string& error);
+  FontFace chosen_;
+  std::vector<char> data_;  // the face's file, kept for the atlas
+  std::vector<bool> seen_ = std::vector<bool>(0x10000, false);
+  ImVector<ImWchar> ranges_;
+  ImFont* face_ = nullptr;
+  bool dirty_ = true;
+};
+
+}  // namespace render

@@ -1,0 +1,40 @@
+#pragma once
+// The developer overlay: frame time, the scene tree with active flags, the selected object's
+// components and the values they publish, and the last log lines.
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/engine.h"
+#include "fonts.h"
+
+namespace render {
+
+class RecentLog : public eng::LogSink {
+ public:
+  void Write(const eng::LogEntry& e) override;
+  std::deque<std::string> Lines() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<std::string> lines_;
+};
+
+class Overlay {
+ public:
+  explicit Overlay(eng::Engine& engine);
+  ~Overlay();
+  bool visible = false;
+  // ImGui windows for this frame (inside an ImGui frame).
+  void Build(const Fonts& fonts, double frameMs, double drawMs, int drawCalls);
+
+ private:
+  void Tree(eng::SceneObject& o);
+  void Selected();
+  eng::Engine& engine_;
+  std::shared_ptr<RecentLog> log_;
+  eng::ObjectRef selected_;
+};
+
+}  // namespace render

@@ -1,0 +1,190 @@
+#include "ui_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "scene_draw.h"
+
+namespace render {
+namespace {
+
+struct Drawn {
+  int order;
+  size_t sequence;
+  eng::SceneObject* object;
+};
+
+eng::Canvas* RootCanvas(const eng::SceneObject& o) {
+  eng::Canvas* root = nullptr;
+  for (const eng::Transform* t = &o.GetTransform(); t; t = t->Parent())
+    if (auto* c = t->Object().GetComponent<eng::Canvas>(); c && c->IsActiveAndEnabled()) root = c;
+  return root;
+}
+
+ImU32 ToImColor(eng::Color c, float alpha) {
+  auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha));
+}
+
+eng::Color Scaled(eng::Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+// Whether a finger that is down presses this object: the topmost target under it is the
+// object or lies inside it.
+bool Pressed(eng::Engine& engine, const eng::SceneObject& o) {
+  for (const eng::Touch& t : engine.GetInput().Touches()) {
+    if (t.phase == eng::TouchPhase::Ended || t.phase == eng::TouchPhase::Canceled) continue;
+    eng::SceneObject* hit = engine.GetEventSystem().Raycast(t.position);
+    if (hit && hit->GetTransform().IsChildOf(&o.GetTransform())) return true;
+  }
+  return false;
+}
+
+struct Box {
+  ImVec2 min, max;  // in the draw list's units, top-left origin
+};
+
+}  // namespace
+
+UiDraw::~UiDraw() {
+  for (auto& [key, upload] : uploads_) glDeleteTextures(1, &upload.second);
+}
+
+void UiDraw::CollectGlyphs(eng::Engine& engine, Fonts& fonts) {
+  engine.ForEachObject([&](eng::SceneObject& o) {
+    if (!o.ActiveInHierarchy()) return;
+    if (auto* t = o.GetComponent<eng::Text>()) fonts.Need(t->text);
+  });
+}
+
+ImTextureID UiDraw::TextureOf(const std::shared_ptr<eng::Texture>& texture, const SceneDraw& scene) {
+  auto id = [](GLuint name) { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name)); };
+  if (GLuint drawn = scene.TextureFor(texture.get())) return id(drawn);
+  // A texture the game fills itself: its pixels go up each frame.
+  auto& [owner, name] = uploads_[texture.get()];
+  owner = texture;
+  if (!name) glGenTextures(1, &name);
+  int w = texture->Width(), h = texture->Height();
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      eng::Color c = texture->GetPixel(x, y);
+      uint8_t* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255));
+      p[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255));
+      p[2] = static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255));
+      p[3] = static_cast<uint8_t>(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 255));
+    }
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return id(name);
+}
+
+void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, const SceneDraw& scene, float height,
+                  float toPoints) {
+  std::erase_if(uploads_, [](auto& u) {
+    if (!u.second.first.expired()) return false;
+    glDeleteTextures(1, &u.second.second);
+    return true;
+  });
+  std::vector<Drawn> drawn;
+  size_t sequence = 0;
+  engine.ForEachObject([&](eng::SceneObject& o) {
+    ++sequence;
+    if (!o.ActiveInHierarchy() || o.IsHidden()) return;
+    if (!o.GetComponent<eng::Graphic>() && !o.GetComponent<eng::Selectable>()) return;
+    eng::Canvas* canvas = RootCanvas(o);
+    if (!canvas || !dynamic_cast<eng::RectTransform*>(&o.GetTransform())) return;
+    drawn.push_back({canvas->sortingOrder, sequence, &o});
+  });
+  std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
+    return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+  });
+
+  ImFont* font = fonts.Face();
+  for (const Drawn& d : drawn) {
+    eng::SceneObject& o = *d.object;
+    auto& rt = static_cast<eng::RectTransform&>(o.GetTransform());
+    eng::Rect r = rt.ScreenRect();
+    Box box{{r.x * toPoints, (height - r.y - r.height) * toPoints},
+            {(r.x + r.width) * toPoints, (height - r.y) * toPoints}};
+    float boxWidth = box.max.x - box.min.x;
+    auto* button = o.GetComponent<eng::Button>();
+    auto* toggle = o.GetComponent<eng::Toggle>();
+    auto* slider = o.GetComponent<eng::Slider>();
+
+    for (auto& component : o.Components()) {
+      auto* g = dynamic_cast<eng::Graphic*>(component.get());
+      if (!g || !g->Enabled()) continue;
+      float alpha = g->color.a > 0 ? g->EffectiveAlpha() / g->color.a : 0;
+      eng::Color color = g->color;
+      if (auto* image = dynamic_cast<eng::Image*>(g)) {
+        if (button && !button->IsInteractable()) color = Scaled(color, 0.6f);
+        else if (button && Pressed(engine, o)) color = Scaled(color, 0.72f);
+        ImVec2 max = box.max;
+        if (image->type == eng::Image::Type::Filled)
+          max.x = box.min.x + boxWidth * std::clamp(image->fillAmount, 0.0f, 1.0f);
+        list.AddRectFilled(box.min, max, ToImColor(color, alpha));
+      } else if (auto* raw = dynamic_cast<eng::RawImage*>(g)) {
+        ImTextureID id = raw->texture ? TextureOf(raw->texture, scene) : nullptr;
+        if (id) list.AddImage(id, box.min, box.max, ImVec2(0, 1), ImVec2(1, 0), ToImColor(color, alpha));
+        else list.AddRectFilled(box.min, box.max, ToImColor(color, alpha));
+      } else if (auto* text = dynamic_cast<eng::Text*>(g)) {
+        if (text->text.empty() || !font) continue;
+        float size = std::max(1.0f, text->fontSize * std::abs(rt.LossyScale().y) * toPoints);
+        float wrap = std::max(1.0f, boxWidth);
+        // Line by line, so each line takes the alignment; the block is centred vertically.
+        std::vector<std::pair<const char*, const char*>> lines;
+        const char* p = text->text.c_str();
+        const char* end = p + text->text.size();
+        while (p < end) {
+          const char* lineEnd = std::find(p, end, '\n');
+          const char* s = p;
+          while (s < lineEnd) {
+            const char* cut = font->CalcWordWrapPositionA(size / font->FontSize, s, lineEnd, wrap);
+            if (cut == s) cut = s + 1;
+            lines.emplace_back(s, cut);
+            s = cut;
+            while (s < lineEnd && *s == ' ') ++s;
+          }
+          if (p == lineEnd) lines.emplace_back(p, p);
+          p = lineEnd < end ? lineEnd + 1 : end;
+        }
+        float lineHeight = size;
+        float y = (box.min.y + box.max.y) * 0.5f - lineHeight * static_cast<float>(lines.size()) * 0.5f;
+        for (auto [s, e] : lines) {
+          float w = font->CalcTextSizeA(size, FLT_MAX, 0, s, e).x;
+          float x = text->alignment == eng::Text::Align::Left     ? box.min.x
+                    : text->alignment == eng::Text::Align::Right ? box.max.x - w
+                                                                  : (box.min.x + box.max.x - w) * 0.5f;
+          list.AddText(font, size, ImVec2(std::round(x), std::round(y)), ToImColor(color, alpha), s, e);
+          y += lineHeight;
+        }
+      }
+    }
+
+    if (slider && !o.GetTransform().ChildCount()) {
+      // A bare slider shows its value as a bar over its track.
+      ImVec2 max(box.min.x + boxWidth * std::clamp(slider->NormalizedValue(), 0.0f, 1.0f), box.max.y);
+      list.AddRectFilled(box.min, max, ToImColor({1, 0.8f, 0.2f, 1}, 1));
+    }
+    if (toggle) {
+      // A check box at the toggle's left edge, filled while on.
+      float side = std::min(box.max.y - box.min.y, boxWidth) * 0.8f;
+      ImVec2 a(box.min.x + side * 0.1f, (box.min.y + box.max.y - side) * 0.5f), b(a.x + side, a.y + side);
+      list.AddRectFilled(a, b, ToImColor(eng::Color::White(), 1));
+      list.AddRect(a, b, ToImColor({0.2f, 0.2f, 0.2f, 1}, 1), 0, 0, std::max(1.0f, side * 0.08f));
+      if (toggle->IsOn()) {
+        ImVec2 p1(a.x + side * 0.2f, a.y + side * 0.55f), p2(a.x + side * 0.42f, a.y + side * 0.78f),
+            p3(a.x + side * 0.82f, a.y + side * 0.25f);
+        list.AddPolyline(std::vector<ImVec2>{p1, p2, p3}.data(), 3, ToImColor({0.1f, 0.6f, 0.2f, 1}, 1), 0,
+                         std::max(1.5f, side * 0.14f));
+      }
+    }
+  }
+}
+
+}  // namespace render

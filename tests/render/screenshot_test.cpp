@@ -1,0 +1,97 @@
+// Screenshots of the shipped scenes against small reference pictures kept in the repo, with
+// a tolerance (software rasterisers differ a little between machines), and region checks that
+// fail when a widget's text is missing.
+//
+// To update a reference picture after a deliberate change of how a scene looks:
+//   scripts/update-goldens
+// It rewrites tests/render/golden/*.png and names each file it wrote; check them by eye
+// before committing. A missing reference is a failure, never made silently.
+#include <cstdlib>
+#include <filesystem>
+
+#include "window_fixture.h"
+
+namespace lc::test {
+namespace {
+
+constexpr int kGoldenWidth = 240, kGoldenHeight = 135;
+constexpr int kChannelTolerance = 24;       // of 255, per channel
+constexpr double kDifferingAllowed = 0.02;  // share of the reference's pixels
+
+const eng::Color kCaption = eng::Color::White();
+const eng::Color kButton{0.9f, 0.55f, 0.1f, 1};
+
+std::filesystem::path GoldenPath(const std::string& name) { return SourceDir() / "tests/render/golden" / (name + ".png"); }
+
+::testing::AssertionResult MatchesGolden(const render::Image& shot, const std::string& name) {
+  render::Image small = render::Shrink(shot, kGoldenWidth, kGoldenHeight);
+  std::string path = GoldenPath(name).string(), error;
+  const char* update = std::getenv("LC_UPDATE_GOLDENS");
+  if (update && std::string(update) == "1") {
+    if (!render::WritePng(path, small, error)) return ::testing::AssertionFailure() << error;
+    std::cout << "golden updated: " << path << std::endl;
+    return ::testing::AssertionSuccess();
+  }
+  auto golden = render::ReadPng(path, error);
+  if (!golden)
+    return ::testing::AssertionFailure() << error << " (make it with scripts/update-goldens and check it by eye)";
+  double share = render::DifferingShare(small, *golden, kChannelTolerance);
+  if (share <= kDifferingAllowed) return ::testing::AssertionSuccess();
+  std::string seen = (std::filesystem::temp_directory_path() / ("lastcircle-" + name + "-seen.png")).string();
+  render::WritePng(seen, small, error);
+  return ::testing::AssertionFailure() << name << ": " << share * 100 << "% of pixels differ from " << path
+                                       << " (allowed " << kDifferingAllowed * 100 << "%); this run's picture: " << seen;
+}
+
+class ScreenshotTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Open());
+    WithContent();
+  }
+  // Caption pixels (at least half-way from the button's orange to the caption's white) and
+  // button pixels inside a button's rectangle; even a "+" at this size leaves a few.
+  void ExpectCaptioned(const render::Image& shot, const std::string& path) {
+    Box b = BoxOf(path);
+    SCOPED_TRACE(path);
+    EXPECT_GE(render::CountColor(shot, b.x, b.y, b.width, b.height, kCaption, 0.6f), 4) << "no caption drawn";
+    EXPECT_GT(render::CountColor(shot, b.x, b.y, b.width, b.height, kButton, 0.1f), b.width * b.height / 2)
+        << "no button drawn";
+  }
+};
+
+TEST_F(ScreenshotTest, StartScene) {
+  engine().LoadScene(0);
+  RunFrames(5);
+  EXPECT_TRUE(MatchesGolden(Shot(), "start"));
+}
+
+TEST_F(ScreenshotTest, MainMenuWithCaptionedButtons) {
+  engine().LoadScene(1);
+  RunFrames(3);
+  ASSERT_TRUE(Tap("Background/StartGame"));
+  RunFrames(3);
+  ASSERT_TRUE(Find("MainUI"));
+  render::Image shot = Shot();
+  EXPECT_TRUE(MatchesGolden(shot, "menu"));
+  for (const char* button : {"Background/Panel/StartGame", "Background/Panel/WeaponRepository",
+                             "Background/CoinPanel/Add", "Background/PowerPanel/Add"})
+    ExpectCaptioned(shot, button);
+}
+
+TEST_F(ScreenshotTest, Armory) {
+  engine().LoadScene(3);
+  RunFrames(5);
+  render::Image shot = Shot();
+  EXPECT_TRUE(MatchesGolden(shot, "armory"));
+  ExpectCaptioned(shot, "WeaponUI/Button");
+}
+
+TEST_F(ScreenshotTest, TouchScene) {
+  engine().LoadScene(4);
+  RunFrames(5);
+  EXPECT_TRUE(MatchesGolden(Shot(), "touch"));
+}
+
+}  // namespace
+}  // namespace lc::test
