@@ -9,19 +9,6 @@
 namespace render {
 namespace {
 
-struct Drawn {
-  int order;
-  size_t sequence;
-  eng::SceneObject* object;
-};
-
-eng::Canvas* RootCanvas(const eng::SceneObject& o) {
-  eng::Canvas* root = nullptr;
-  for (const eng::Transform* t = &o.GetTransform(); t; t = t->Parent())
-    if (auto* c = t->Object().GetComponent<eng::Canvas>(); c && c->IsActiveAndEnabled()) root = c;
-  return root;
-}
-
 ImU32 ToImColor(eng::Color c, float alpha) {
   auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
   return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha));
@@ -90,24 +77,14 @@ void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, con
     glDeleteTextures(1, &u.second.second);
     return true;
   });
-  std::vector<Drawn> drawn;
-  size_t sequence = 0;
-  engine.ForEachObject([&](eng::SceneObject& o) {
-    ++sequence;
-    if (!o.ActiveInHierarchy() || o.IsHidden()) return;
-    if (!o.GetComponent<eng::Graphic>() && !o.GetComponent<eng::Selectable>()) return;
-    eng::Canvas* canvas = RootCanvas(o);
-    if (!canvas || !dynamic_cast<eng::RectTransform*>(&o.GetTransform())) return;
-    drawn.push_back({canvas->sortingOrder, sequence, &o});
-  });
-  std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
-    return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
-  });
-
   ImFont* font = fonts.Face();
-  for (const Drawn& d : drawn) {
-    eng::SceneObject& o = *d.object;
-    auto& rt = static_cast<eng::RectTransform&>(o.GetTransform());
+  // One order for drawing and for taps: what is drawn last is what a tap hits.
+  for (eng::Graphic* g : eng::GraphicsInDrawOrder(engine)) {
+    eng::SceneObject& o = g->Object();
+    if (o.IsHidden()) continue;
+    eng::RectTransform* rtp = g->Rect();
+    if (!rtp) continue;
+    eng::RectTransform& rt = *rtp;
     eng::Rect r = rt.ScreenRect();
     Box box{{r.x * toPoints, (height - r.y - r.height) * toPoints},
             {(r.x + r.width) * toPoints, (height - r.y) * toPoints}};
@@ -116,24 +93,35 @@ void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, con
     auto* toggle = o.GetComponent<eng::Toggle>();
     auto* slider = o.GetComponent<eng::Slider>();
 
-    for (auto& component : o.Components()) {
-      auto* g = dynamic_cast<eng::Graphic*>(component.get());
-      if (!g || !g->Enabled()) continue;
+    {
       float alpha = g->color.a > 0 ? g->EffectiveAlpha() / g->color.a : 0;
       eng::Color color = g->color;
       if (auto* image = dynamic_cast<eng::Image*>(g)) {
         if (button && !button->IsInteractable()) color = Scaled(color, 0.6f);
         else if (button && Pressed(engine, o)) color = Scaled(color, 0.72f);
         ImVec2 max = box.max;
-        if (image->type == eng::Image::Type::Filled)
-          max.x = box.min.x + boxWidth * std::clamp(image->fillAmount, 0.0f, 1.0f);
-        list.AddRectFilled(box.min, max, ToImColor(color, alpha));
+        float fill = image->type == eng::Image::Type::Filled ? std::clamp(image->fillAmount, 0.0f, 1.0f) : 1.0f;
+        max.x = box.min.x + boxWidth * fill;
+        const eng::Sprite* picture = image->picture.get();
+        ImTextureID id = picture && picture->texture ? TextureOf(picture->texture, scene) : nullptr;
+        if (id) {
+          // The sprite's rectangle of its texture, in texture coordinates (rows bottom up).
+          float tw = static_cast<float>(picture->texture->Width()), th = static_cast<float>(picture->texture->Height());
+          eng::Rect pr = picture->rect;
+          ImVec2 uv0(pr.x / tw, (pr.y + pr.height) / th), uv1((pr.x + pr.width * fill) / tw, pr.y / th);
+          list.AddImage(id, box.min, max, uv0, uv1, ToImColor(color, alpha));
+        } else {
+          list.AddRectFilled(box.min, max, ToImColor(color, alpha));
+        }
       } else if (auto* raw = dynamic_cast<eng::RawImage*>(g)) {
         ImTextureID id = raw->texture ? TextureOf(raw->texture, scene) : nullptr;
-        if (id) list.AddImage(id, box.min, box.max, ImVec2(0, 1), ImVec2(1, 0), ToImColor(color, alpha));
+        eng::Rect uv = raw->uvRect;
+        if (id)
+          list.AddImage(id, box.min, box.max, ImVec2(uv.x, uv.y + uv.height), ImVec2(uv.x + uv.width, uv.y),
+                        ToImColor(color, alpha));
         else list.AddRectFilled(box.min, box.max, ToImColor(color, alpha));
       } else if (auto* text = dynamic_cast<eng::Text*>(g)) {
-        if (text->text.empty() || !font) continue;
+        if (text->text.empty() || !font) continue;  // nothing to write
         float size = std::max(1.0f, text->fontSize * std::abs(rt.LossyScale().y) * toPoints);
         float wrap = std::max(1.0f, boxWidth);
         // Line by line, so each line takes the alignment; the block is centred vertically.
@@ -166,6 +154,8 @@ void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, con
       }
     }
 
+    // A slider's or toggle's own look goes over the first graphic of its object.
+    if (g != o.GetComponent<eng::Graphic>()) continue;
     if (slider && !o.GetTransform().ChildCount()) {
       // A bare slider shows its value as a bar over its track.
       ImVec2 max(box.min.x + boxWidth * std::clamp(slider->NormalizedValue(), 0.0f, 1.0f), box.max.y);
