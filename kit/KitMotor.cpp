@@ -10,8 +10,11 @@
 namespace kit {
 
 namespace {
-// The ground cast starts this far above the foot, inside the capsule.
+// The ground cast starts at least this far above the foot, inside the capsule.
 constexpr float kCastLift = 0.5f;
+// The foot is never left deeper than this inside the ground; a resting body's contact sinks
+// it a few hundredths at most.
+constexpr float kSinkTolerance = 0.05f;
 }  // namespace
 
 void KitMotor::OnCreate() {
@@ -59,18 +62,49 @@ void KitMotor::SetMoveInput(eng::Vec2 stick, eng::Vec3 worldDirection) {
   direction_ = worldDirection;
 }
 
+float KitMotor::CastLift() const {
+  const eng::CapsuleCollider* capsule = capsule_.Get();
+  if (!capsule) return kCastLift;
+  // The centre of the capsule's upper cap: a foot sunk up to there still finds the ground above it.
+  return std::max(kCastLift, capsule->Center().y + capsule->Height() / 2 - capsule->Radius());
+}
+
 void KitMotor::MeasureGround() {
   eng::Vec3 foot = GetTransform().Position();
   eng::RaycastHit hit;
   auto& world = eng::PhysicsWorld::Of(GetEngine());
   eng::LayerMask mask = groundLayers ? groundLayers : kGroundLayers;
-  if (world.Raycast(foot + eng::Vec3(0, kCastLift, 0), {0, -1, 0}, hit, groundCastLength + kCastLift, mask)) {
-    groundDistance = std::max(0.0f, hit.distance - kCastLift);
+  float lift = CastLift();
+  if (world.Raycast(foot + eng::Vec3(0, lift, 0), {0, -1, 0}, hit, groundCastLength + lift, mask)) {
+    groundGap_ = hit.distance - lift;
+    groundDistance = std::max(0.0f, groundGap_);
     groundAngle = eng::math::Angle(eng::Vec3(0, 1, 0), hit.normal);
   } else {
+    groundGap_ = kNoGround;
     groundDistance = kNoGround;
     groundAngle = 0;
   }
+}
+
+void KitMotor::KeepAboveGround(float dt) {
+  auto& body = Body();
+  if (body.IsKinematic() || groundGap_ == kNoGround || !(dt > 0)) return;
+  eng::Vec3 v = body.Velocity();
+  if (groundGap_ < -kSinkTolerance) {
+    // The foot is inside the ground, as a kinematic move that ended in it leaves the body
+    // when it turns dynamic: the contact alone would push it further through.
+    eng::Transform& t = GetTransform();
+    t.SetPosition(t.Position() + eng::Vec3(0, -groundGap_, 0));
+    if (v.y < 0) body.SetVelocity({v.x, 0, v.z});
+    groundGap_ = groundDistance = 0;
+    return;
+  }
+  // A fall that would carry the foot into the ground within this step (a fast body against
+  // the thin height field goes through it) ends on the ground instead: the step's fall is
+  // cut to the gap, counting the gravity the step adds.
+  float g = body.UseGravity() ? eng::PhysicsWorld::Of(GetEngine()).Gravity().y : 0.0f;
+  float drop = -(v.y + g * dt) * dt;
+  if (drop - groundGap_ > kSinkTolerance) body.SetVelocity({v.x, -groundGap_ / dt - g * dt, v.z});
 }
 
 void KitMotor::CheckGround() {
@@ -138,6 +172,7 @@ void KitMotor::UpdateMotor(float dt) {
   if (!body.IsKinematic()) {
     eng::Vec3 v = body.Velocity();
     if (v.y < -terminalFallSpeed) body.SetVelocity({v.x, -terminalFallSpeed, v.z});
+    KeepAboveGround(dt);
   }
   UpdateStamina(dt);
   UpdateAnimator(dt);

@@ -1,12 +1,15 @@
 #pragma once
 // The player's locomotion on a capsule body. The body is dynamic with its rotation frozen:
 // the motor turns the object itself. Each physics step (driven by the character's KitInput):
-//  1. the ground distance is measured by a long downward cast from the capsule's foot, also
-//     while the ground check is off (a miss reads kNoGround, never 0);
+//  1. the ground distance is measured by a long downward cast through the capsule's foot
+//     (from inside the capsule, so a foot sunk into the ground reads 0), also while the
+//     ground check is off (a miss reads kNoGround, never 0);
 //  2. unless the ground check is off: grounded and slope;
 //  3. unless in free fall or under a canopy: walking, running, sprinting (stamina), crouching,
 //     turning towards the movement; no steering in the air;
-//  4. the fall speed is capped at terminalFallSpeed; below killHeight the character dies;
+//  4. the fall speed is capped at terminalFallSpeed; a dynamic body whose foot is inside the
+//     ground is put back on top of it, and a fall that would carry the foot into the ground
+//     within the step is cut to end on it; below killHeight the character dies;
 //  5. animator parameters, unless animations are disabled;
 //  6. the zone rule (KitCharacter), last.
 // Death makes the character a ragdoll: the body turns kinematic and input is ignored.
@@ -103,12 +106,15 @@ class KitMotor : public KitCharacter {
   void UpdateStamina(float dt);
   void UpdateAnimator(float dt);
   float TargetSpeed() const;
+  float CastLift() const;
+  void KeepAboveGround(float dt);
 
   eng::Ref<eng::Rigidbody> body_;
   eng::Ref<eng::CapsuleCollider> capsule_;
   eng::Ref<eng::Animator> animator_;
   eng::Vec2 input_{0};
   eng::Vec3 direction_{0};
+  float groundGap_ = kNoGround;  // the foot's height over the ground; negative when sunk into it
 };
 
 }  // namespace kit

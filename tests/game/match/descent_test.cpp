@@ -196,4 +196,24 @@ TEST_F(DescentTest, AReleaseCloseToTheGroundStartsTheMatchAndLeavesNoFreeFallReq
   EXPECT_TRUE(motor->isGrounded);
 }
 
+TEST_F(DescentTest, OffTheIslandsEdgeThePlayerDiesOnceAndTheMatchEndsInALoss) {
+  Jump();
+  ASSERT_TRUE(RunUntilLog("不在空中", 4000));
+  int deaths = 0;
+  motor->onDead.Subscribe({motor, "test"}, [&] { ++deaths; });
+  // Beyond the shore, where the height field ends.
+  player->SetPosition({-20, 5, 500});
+  RunFrames(2);
+  EXPECT_EQ(motor->groundDistance, kit::KitMotor::kNoGround);
+  ASSERT_TRUE(RunUntil([&] { return motor->isDead; }, 600));
+  EXPECT_TRUE(HasLog("fell below the kill height"));
+  RunFrames(120);
+  eng::SceneObject* verdict = engine().Find("EndUI/Text");
+  ASSERT_NE(verdict, nullptr) << "the result screen is up";
+  EXPECT_EQ(verdict->GetComponent<eng::Text>()->text, "菜！");
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(CountLog("fell below the kill height"), 1);
+  EXPECT_TRUE(motor->ragdolled);
+}
+
 }  // namespace
