@@ -1,0 +1,79 @@
+// Window frame time: the whole frame (the engine's step and the window's drawing, read-back
+// into the screen buffer included) at 1280 x 720 on SDL's offscreen driver with Mesa's
+// software rasteriser, for the main menu and a running match on the ground. Process CPU time
+// counts the rasteriser's threads too.
+//   taskset -c 0,1 build-bench/bench/lastcircle_bench --benchmark_filter=Window
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "KitCharacter.h"
+#include "match/PlaneController.h"
+#include "render/window.h"
+#include "shell/DataItem.h"
+#include "shipped_game.h"
+
+namespace {
+
+// The shipped game in the main menu, drawn into a 1280 x 720 window; null with an error
+// logged by the benchmark when no window can be had.
+render::WindowModule* OpenWindow(bench::ShippedGame& game, benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  std::string error;
+  auto window = render::Window::Open({1280, 720, "bench"}, error);
+  if (!window) {
+    state.SkipWithError(error.c_str());
+    return nullptr;
+  }
+  render::ViewOptions options;
+  options.pace = false;
+  return &game.engine().AddModule<render::WindowModule>(game.engine(), std::move(window), options);
+}
+
+void Tap(eng::Engine& engine, const char* path) {
+  eng::SceneObject* o = engine.Find(path);
+  if (!o) return;
+  eng::Vec2 p = static_cast<eng::RectTransform&>(o->GetTransform()).ScreenCenter();
+  engine.GetInput().TouchDown(0, p);
+  engine.Step();
+  engine.GetInput().TouchUp(0, p);
+  engine.Step();
+}
+
+void BM_WindowFrame_Menu(benchmark::State& state) {
+  bench::ShippedGame game("window-menu");
+  eng::Engine& engine = game.engine();
+  render::WindowModule* view = OpenWindow(game, state);
+  if (!view) return;
+  engine.RunFrames(3);
+  Tap(engine, "Background/StartGame");
+  engine.RunFrames(5);
+  if (!engine.Find("MainUI")) return state.SkipWithError("the main menu is not shown");
+  for (auto _ : state) engine.Step();
+}
+BENCHMARK(BM_WindowFrame_Menu)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
+
+void BM_WindowFrame_Match(benchmark::State& state) {
+  bench::ShippedGame game("window-match");
+  eng::Engine& engine = game.engine();
+  render::WindowModule* view = OpenWindow(game, state);
+  if (!view) return;
+  engine.LoadScene(2);
+  engine.Step();
+  engine.Find("PlaneDirector")->GetComponent<PlaneController>()->StartFreefall();
+  for (int i = 0; i < 6000 && !(DataItem::Instance && DataItem::Instance->isGameStart); ++i) engine.Step();
+  if (!DataItem::Instance || !DataItem::Instance->isGameStart) return state.SkipWithError("the player never landed");
+  engine.RunSeconds(2);
+  // Everyone's health is topped up so that the match stays as it is.
+  std::vector<eng::Ref<kit::KitCharacter>> everyone;
+  for (kit::KitCharacter* c : engine.FindObjectsOfType<kit::KitCharacter>()) everyone.emplace_back(c);
+  for (auto _ : state) {
+    engine.Step();
+    for (auto& c : everyone)
+      if (c) c->currentHealth = c->maxHealth;
+  }
+}
+BENCHMARK(BM_WindowFrame_Match)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
+
+}  // namespace

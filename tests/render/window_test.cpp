@@ -1,0 +1,194 @@
+// The window's behaviour beyond the pictures: what screen reads see, 3D through cameras and
+// render textures, touch emulation, and the faults (missing font, a 1 x 1 window, an
+// unwritable screenshot path).
+#include "engine/camera.h"
+#include "render/pointer_input.h"
+#include "window_fixture.h"
+
+namespace lc::test {
+namespace {
+
+bool Near(eng::Color a, eng::Color b, float tolerance = 0.06f) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string Text(eng::Color c) {
+  return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+}
+
+class WindowBehaviour : public WindowTest {};
+
+// A red box in front of a camera, and a second camera drawing the same box into a render
+// texture that a raw image in the corner shows.
+void BuildBoxScene(eng::Engine& e, std::shared_ptr<eng::RenderTexture> texture) {
+  auto& box = e.CreateObject("Box");
+  box.GetTransform().SetPosition({0, 0, 5});
+  box.AddComponent<eng::MeshRenderer>()->color = {0.9f, 0.1f, 0.1f, 1};
+  auto& cam = e.CreateObject("Main Camera");
+  cam.SetTag("MainCamera");
+  auto* main = cam.AddComponent<eng::Camera>();
+  main->backgroundColor = {0.1f, 0.2f, 0.6f, 1};
+  auto& mapCam = e.CreateObject("MapCamera");
+  mapCam.GetTransform().SetPosition({0, 10, 5});
+  mapCam.GetTransform().LookAt({0, 0, 5}, {0, 0, 1});
+  auto* map = mapCam.AddComponent<eng::Camera>();
+  map->orthographic = true;
+  map->orthographicSize = 2;
+  map->backgroundColor = {0.1f, 0.6f, 0.1f, 1};
+  map->targetTexture = texture;
+  auto& canvas = e.CreateUIObject("Canvas");
+  canvas.AddComponent<eng::Canvas>();
+  auto& minimap = e.CreateUIObject("Minimap", &canvas.GetTransform());
+  auto& rect = static_cast<eng::RectTransform&>(minimap.GetTransform());
+  rect.sizeDelta = {400, 400};
+  rect.SetAnchoredPosition({-760, 340});
+  minimap.AddComponent<eng::RawImage>()->texture = texture;
+}
+
+TEST_F(WindowBehaviour, CamerasDrawTheSceneAndScreenReadsSeeIt) {
+  ASSERT_TRUE(Open());
+  auto texture = std::make_shared<eng::RenderTexture>(128, 128);
+  BuildBoxScene(engine(), texture);
+  RunFrames(2);
+  render::Image shot = Shot();
+  // The lit box in the middle, the main camera's background in a corner.
+  eng::Color centre = shot.At(kWidth / 2, kHeight / 2), corner = shot.At(kWidth - 5, kHeight - 5);
+  EXPECT_GT(centre.r, 0.4f) << Text(centre);
+  EXPECT_LT(centre.g, 0.15f) << Text(centre);
+  EXPECT_TRUE(Near(corner, {0.1f, 0.2f, 0.6f, 1})) << Text(corner);
+  // The minimap (top left) shows the map camera's view: green around, the red box inside.
+  Box map = BoxOf("Canvas/Minimap");
+  EXPECT_TRUE(Near(shot.At(map.x + 4, map.y + 4), {0.1f, 0.6f, 0.1f, 1})) << Text(shot.At(map.x + 4, map.y + 4));
+  eng::Color mapCentre = shot.At(map.x + map.width / 2, map.y + map.height / 2);
+  EXPECT_GT(mapCentre.r, 0.4f) << Text(mapCentre);
+  // The engine's screen buffer holds the same frame (bottom-left origin).
+  eng::ScreenBuffer& screen = eng::Graphics::Of(engine()).Screen();
+  ASSERT_EQ(screen.Width(), kWidth);
+  EXPECT_TRUE(Near(screen.GetPixel(kWidth / 2, kHeight / 2), centre, 0.01f));
+  EXPECT_TRUE(Near(screen.GetPixel(kWidth - 5, 4), corner, 0.01f));
+}
+
+TEST_F(WindowBehaviour, MissingFontWarnsAndFallsBackToAChineseFace) {
+  render::ViewOptions options;
+  options.fontFile = (dataDir() / "no-such-font.ttf").string();
+  ASSERT_TRUE(Open(options));
+  WithContent();
+  engine().LoadScene(1);
+  RunFrames(3);
+  EXPECT_TRUE(HasLog("no-such-font.ttf"));
+  EXPECT_TRUE(HasLog("using the system's Chinese face"));
+  // The start screen's Chinese caption is drawn: white pixels inside the orange button.
+  render::Image shot = Shot();
+  Box b = BoxOf("Background/StartGame");
+  EXPECT_GE(render::CountColor(shot, b.x, b.y, b.width, b.height, eng::Color::White(), 0.3f), 20);
+}
+
+TEST_F(WindowBehaviour, TinyWindowKeepsStepping) {
+  ASSERT_TRUE(Open());
+  WithContent();
+  engine().LoadScene(1);
+  RunFrames(2);
+  view().GetWindow().Resize(1, 1);
+  uint64_t before = engine().FrameCount();
+  RunFrames(5);
+  EXPECT_EQ(engine().FrameCount(), before + 5);
+  EXPECT_EQ(engine().ScreenWidth(), 1);
+  EXPECT_EQ(engine().ScreenHeight(), 1);
+  view().GetWindow().Resize(kWidth, kHeight);
+  RunFrames(2);
+  EXPECT_EQ(engine().ScreenWidth(), kWidth);
+  // The layout came back with the size: the start button is where a tap finds it.
+  ASSERT_TRUE(Tap("Background/StartGame"));
+  RunFrames(2);
+  EXPECT_TRUE(Find("MainUI"));
+}
+
+TEST_F(WindowBehaviour, ScreenshotToAnUnwritablePathFails) {
+  ASSERT_TRUE(Open());
+  std::string error;
+  EXPECT_FALSE(view().WriteScreenshot((dataDir() / "x.png").string(), error));  // nothing drawn yet
+  EXPECT_NE(error.find("no frame"), std::string::npos) << error;
+  RunFrames(1);
+  EXPECT_FALSE(view().WriteScreenshot((dataDir() / "missing" / "x.png").string(), error));
+  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+TEST_F(WindowBehaviour, TheCanvasScalesItsLayoutToTheWindow) {
+  ASSERT_TRUE(Open());
+  WithContent();
+  engine().LoadScene(1);
+  RunFrames(2);
+  // 960 x 540 is half of the 1920 x 1080 layout: the button is half its size, in place.
+  Box b = BoxOf("Background/StartGame");
+  EXPECT_EQ(b.width, 200);
+  EXPECT_EQ(b.height, 70);
+  EXPECT_EQ(b.x + b.width / 2, kWidth / 2);
+}
+
+// --- touch emulation, on the engine's input alone ---
+
+class PointerInputTest : public EngineTest {
+ protected:
+  render::PointerInput pointers{engine().GetInput()};
+  const eng::Touch* Finger(int id) {
+    RunFrames(1);
+    return engine().GetInput().FindTouch(id);
+  }
+};
+
+TEST_F(PointerInputTest, LeftButtonIsOneFinger) {
+  pointers.MouseDown({100, 100}, false);
+  ASSERT_TRUE(Finger(0));
+  pointers.MouseMove({150, 120});
+  const eng::Touch* t = Finger(0);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->position, eng::Vec2(150, 120));
+  pointers.MouseUp({150, 120});
+  t = Finger(0);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->phase, eng::TouchPhase::Ended);
+  EXPECT_FALSE(Finger(0));
+}
+
+TEST_F(PointerInputTest, PinnedFingerStaysWhileTheOtherMoves) {
+  // Ctrl held: press the stick, drag it, let go; the finger stays where it was let go.
+  pointers.MouseDown({300, 300}, true);
+  pointers.MouseMove({340, 300});
+  pointers.MouseUp({340, 300});
+  const eng::Touch* stick = Finger(0);
+  ASSERT_TRUE(stick);
+  EXPECT_EQ(stick->position, eng::Vec2(340, 300));
+  // A plain press now is a second finger, on the look area.
+  pointers.MouseDown({1400, 500}, false);
+  pointers.MouseMove({1450, 520});
+  RunFrames(1);
+  const eng::Input& in = engine().GetInput();
+  ASSERT_EQ(in.TouchCount(), 2);
+  EXPECT_EQ(in.FindTouch(0)->position, eng::Vec2(340, 300));
+  EXPECT_NE(in.FindTouch(0)->phase, eng::TouchPhase::Ended);
+  EXPECT_EQ(in.FindTouch(1)->position, eng::Vec2(1450, 520));
+  // Releasing Ctrl lifts the pinned finger only.
+  pointers.PinReleased();
+  RunFrames(1);
+  EXPECT_EQ(in.FindTouch(0)->phase, eng::TouchPhase::Ended);
+  EXPECT_NE(in.FindTouch(1)->phase, eng::TouchPhase::Ended);
+}
+
+TEST_F(PointerInputTest, RealFingersTakeFreeIdsAndFocusLossLiftsAll) {
+  pointers.MouseDown({10, 10}, false);
+  pointers.FingerDown(777, {500, 500});
+  pointers.FingerDown(778, {600, 600});
+  RunFrames(1);
+  const eng::Input& in = engine().GetInput();
+  ASSERT_EQ(in.TouchCount(), 3);
+  EXPECT_EQ(in.FindTouch(1)->position, eng::Vec2(500, 500));
+  EXPECT_EQ(in.FindTouch(2)->position, eng::Vec2(600, 600));
+  pointers.LiftAll();
+  RunFrames(1);
+  for (const eng::Touch& t : in.Touches()) EXPECT_EQ(t.phase, eng::TouchPhase::Ended);
+  RunFrames(1);
+  EXPECT_EQ(in.TouchCount(), 0);
+}
+
+}  // namespace
+}  // namespace lc::test
