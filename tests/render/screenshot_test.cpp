@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "match/PlaneController.h"
+#include "shell/DataItem.h"
 #include "window_fixture.h"
 
 namespace lc::test {
@@ -46,9 +48,10 @@ std::filesystem::path GoldenPath(const std::string& name) { return SourceDir() /
 class ScreenshotTest : public WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Open());
+    if (!opensLate) ASSERT_TRUE(Open());
     WithContent();
   }
+  bool opensLate = false;  // the window opens in the test, after headless frames
   // Caption pixels (at least half-way from the button's orange to the caption's white) and
   // button pixels inside a button's rectangle; even a "+" at this size leaves a few.
   void ExpectCaptioned(const render::Image& shot, const std::string& path) {
@@ -91,6 +94,27 @@ TEST_F(ScreenshotTest, TouchScene) {
   engine().LoadScene(4);
   RunFrames(5);
   EXPECT_TRUE(MatchesGolden(Shot(), "touch"));
+}
+
+// The match as it starts, the canopy just above the ground: the descent runs headless
+// (quicker), then the window opens.
+class MatchScreenshotTest : public ScreenshotTest {
+ protected:
+  MatchScreenshotTest() { opensLate = true; }
+};
+
+TEST_F(MatchScreenshotTest, MatchAsItStarts) {
+  engine().LoadScene(2);
+  RunFrames(1);
+  eng::SceneObject* director = Find("PlaneDirector");
+  ASSERT_TRUE(director);
+  director->GetComponent<PlaneController>()->StartFreefall();
+  ASSERT_TRUE(RunUntil([] { return DataItem::Instance && DataItem::Instance->isGameStart; }, 6000));
+  ASSERT_TRUE(Open());
+  RunFrames(3);
+  render::Image shot = Shot();
+  EXPECT_TRUE(MatchesGolden(shot, "match"));
+  ExpectCaptioned(shot, "PauseBtn");
 }
 
 }  // namespace
