@@ -30,8 +30,18 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as touches, never also as a mouse
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  const char* noDisplay = "no display (DISPLAY and WAYLAND_DISPLAY are unset; SDL_VIDEODRIVER=offscreen draws without one)";
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return fail(noDisplay);
   KeepDriverLoaded();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display (") + SDL_GetError() + ")");
+  // With no display SDL falls back to its offscreen driver on its own; only a run that asks
+  // for that driver by name gets it, so that a missing display is said, not hidden.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string(driver) == "offscreen" && !(asked && std::string(asked) == "offscreen")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail(noDisplay);
+  }
   // SDL counts its subsystems' users: each window's destructor gives its share back.
   std::unique_ptr<Window> w(new Window());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

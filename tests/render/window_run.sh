@@ -12,6 +12,13 @@ echo "$out" | grep -q -- "--headless" || fail "no display: the message does not 
 [ "$(echo "$out" | wc -l)" = 1 ] || fail "no display: more than one line: $out"
 [ ! -e "$work/none" ] || fail "no display: the data folder was made"
 
+# No display and no driver named: said as such, not drawn offscreen unseen.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin" --data-dir "$work/none2" 2>&1); code=$?
+[ "$code" = 2 ] || fail "no display, no driver: exit $code, want 2 ($out)"
+echo "$out" | grep -q "no display" || fail "no display, no driver: $out"
+[ "$(echo "$out" | wc -l)" = 1 ] || fail "no display, no driver: more than one line: $out"
+[ ! -e "$work/none2" ] || fail "no display, no driver: the data folder was made"
+
 export SDL_VIDEODRIVER=offscreen
 # These runs check exit codes and files. Leaks are checked in lc_render_tests: LeakSanitizer's
 # thread tracer has been seen to crash now and then at the exit of a process that drew with
