@@ -21,6 +21,10 @@
 
 namespace {
 
+// Log lines the scenario runner keeps since the last `mark` (a menu-match-menu loop logs a few
+// hundred); a long run without a `mark` stays bounded too.
+constexpr size_t kCaptureLimit = 100000;
+
 // Log lines, host requests and host answers in plain words.
 class PlainSink : public eng::LogSink {
  public:
@@ -197,6 +201,8 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   play.seed = seed;
   eng::Engine engine(config);
   auto capture = std::make_shared<eng::CaptureSink>();
+  capture->SetLimit(kCaptureLimit);
+  capture->SetLimit(kCaptureLimit);  // a long run without a `mark` stays bounded too
   // Only a scenario searches the log.
   if (scenario) engine.GetLog().AddSink(capture);
   else engine.GetLog().AddSink(std::make_shared<DiscardSink>());

@@ -255,7 +255,7 @@ std::optional<Scenario> LoadScenario(const std::string& path, std::string& error
   return ParseScenario(text.str(), path, error);
 }
 
-ScenarioRunner::ScenarioRunner(eng::Engine& engine, host::StubHost* host, const eng::CaptureSink& capture,
+ScenarioRunner::ScenarioRunner(eng::Engine& engine, host::StubHost* host, eng::CaptureSink& capture,
                                std::ostream& out, bool quiet)
     : engine_(engine), host_(host), capture_(capture), out_(out), quiet_(quiet) {}
 
@@ -325,7 +325,8 @@ bool ScenarioRunner::Execute(const Command& c) {
     std::vector<int> ids;
     if (!host_) return ids;
     const auto& reqs = host_->Requests();
-    for (size_t i = requestMark_; i < reqs.size(); ++i) ids.push_back(reqs[i].id);
+    const size_t first = host_->RequestCount() - reqs.size();  // the count of the oldest one kept
+    for (size_t i = std::max(requestMark_, first); i < host_->RequestCount(); ++i) ids.push_back(reqs[i - first].id);
     return ids;
   };
 
@@ -379,13 +380,15 @@ bool ScenarioRunner::Execute(const Command& c) {
     else engine_.GetSettings().SetString(a[0], a[1]);
   } else if (n == "mark") {
     logMark_ = capture_.Size();
-    requestMark_ = host_ ? host_->Requests().size() : 0;
+    capture_.Forget(logMark_);
+    requestMark_ = host_ ? host_->RequestCount() : 0;
+    if (host_) host_->ForgetRequests(requestMark_);
   } else if (n == "expect log") {
     return check(capture_.Find(a[0], logMark_) >= 0, "expected a log line containing " + Quote(a[0]) + "; found none");
   } else if (n == "expect nolog") {
     long at = capture_.Find(a[0], logMark_);
     return check(at < 0, "expected no log line containing " + Quote(a[0]) + "; found " +
-                             (at >= 0 ? Quote(capture_.Entries()[static_cast<size_t>(at)].text) : ""));
+                             (at >= 0 ? Quote(capture_.At(static_cast<size_t>(at)).text) : ""));
   } else if (n == "expect text") {
     eng::SceneObject* o = FindActive(a[0]);
     if (!o) return Fail(c, "expected a text at " + a[0] + "; found no active object there");

@@ -49,7 +49,8 @@ std::optional<Scenario> LoadScenario(const std::string& path, std::string& error
 class ScenarioRunner {
  public:
   // `host` may be null (--host none): host commands then fail as checks.
-  ScenarioRunner(eng::Engine& engine, host::StubHost* host, const eng::CaptureSink& capture, std::ostream& out,
+  // The runner lets go of the log lines and host requests before each `mark`: no check reads them.
+  ScenarioRunner(eng::Engine& engine, host::StubHost* host, eng::CaptureSink& capture, std::ostream& out,
                  bool quiet);
   // 0 when every check passed (or `quit`), 1 at the first failed check, 2 when a
   // screenshot cannot be written.
@@ -69,7 +70,7 @@ class ScenarioRunner {
 
   eng::Engine& engine_;
   host::StubHost* host_;
-  const eng::CaptureSink& capture_;
+  eng::CaptureSink& capture_;
   std::ostream& out_;
   bool quiet_;
   std::string file_;

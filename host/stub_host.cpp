@@ -58,6 +58,7 @@ void StubHost::Call(std::string_view method, int value, const std::optional<std:
   }
   uint64_t frame = engine_.FrameCount();
   requests_.push_back({value, text, frame});
+  if (requests_.size() > kRequestLimit) ForgetRequests(RequestCount() - kRequestLimit);
   engine_.GetLog().Write(eng::LogLevel::Info, "request " + std::to_string(value), "host-request");
 
   std::optional<Policy> policy;
@@ -88,6 +89,13 @@ void StubHost::SendRaw(std::string text) { Post(std::move(text), engine_.FrameCo
 void StubHost::Post(std::string text, uint64_t dueFrame) {
   engine_.GetLog().Write(eng::LogLevel::Info, text, "host-answer");
   engine_.Inbox().Post({kReceiver, kOperation, eng::OpArg(std::move(text)), dueFrame});
+}
+
+void StubHost::ForgetRequests(size_t before) {
+  while (forgotten_ < before && !requests_.empty()) {
+    requests_.pop_front();
+    ++forgotten_;
+  }
 }
 
 std::vector<int> StubHost::RequestIds() const {

@@ -7,6 +7,7 @@
 // Answers are posted into the engine's inbox addressed to "NorraKorpus4Platform" /
 // "OnMessageFromPlatform2Norra" and arrive in the frame after the request, or `delay`
 // frames after it.
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -58,7 +59,13 @@ class StubHost : public eng::HostActivity {
   // Sends a text as it stands.
   void SendRaw(std::string text);
 
-  const std::vector<HostRequest>& Requests() const { return requests_; }
+  // The requests kept: every one since the last ForgetRequests, at most kRequestLimit of them
+  // (the oldest go first). RequestCount() counts every request ever received.
+  const std::deque<HostRequest>& Requests() const { return requests_; }
+  size_t RequestCount() const { return forgotten_ + requests_.size(); }
+  // Lets go of the requests before this count (a scenario's mark).
+  void ForgetRequests(size_t before);
+  static constexpr size_t kRequestLimit = 10000;
   std::vector<int> RequestIds() const;
   const StubHostConfig& Config() const { return config_; }
   // The default table: the code it answers `id` with, or nullopt for never.
@@ -71,7 +78,8 @@ class StubHost : public eng::HostActivity {
   std::map<int, Policy> policies_;
   int delay_ = 0;
   std::optional<std::string> infoText_;
-  std::vector<HostRequest> requests_;
+  std::deque<HostRequest> requests_;
+  size_t forgotten_ = 0;
 };
 
 }  // namespace host

@@ -40,10 +40,23 @@ void JsonLinesSink::Write(const LogEntry& entry) {
   out_.flush();
 }
 
+void CaptureSink::Write(const LogEntry& entry) {
+  entries_.push_back(entry);
+  if (limit_ > 0 && entries_.size() > limit_) Forget(Size() - limit_);
+}
+
+void CaptureSink::Forget(size_t before) {
+  while (first_ < before && !entries_.empty()) {
+    entries_.pop_front();
+    ++first_;
+  }
+}
+
 long CaptureSink::Find(std::string_view text, size_t from, bool logLinesOnly) const {
-  for (size_t i = from; i < entries_.size(); ++i) {
-    if (logLinesOnly && entries_[i].kind != "log") continue;
-    if (entries_[i].text.find(text) != std::string::npos) return static_cast<long>(i);
+  for (size_t i = std::max(from, first_); i < Size(); ++i) {
+    const LogEntry& entry = At(i);
+    if (logLinesOnly && entry.kind != "log") continue;
+    if (entry.text.find(text) != std::string::npos) return static_cast<long>(i);
   }
   return -1;
 }

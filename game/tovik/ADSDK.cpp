@@ -241,12 +241,13 @@ eng::Routine ADSDK::GetLocationAndCheckLimit(std::string jsonUrl) {
     co_return;
   }
   isAdInit = true;
-  for (const char* city : limitLocation) {
-    if (result.body.find(city) != std::string::npos) {
-      isLimitLocation = true;
-      break;
-    }
-  }
+  if (NamesBlockedCity(result.body)) isLimitLocation = true;
+}
+
+bool ADSDK::NamesBlockedCity(std::string_view body) {
+  for (const char* city : limitLocation)
+    if (body.find(city) != std::string_view::npos) return true;
+  return false;
 }
 
 }  // namespace Tovik::ADParam

@@ -69,6 +69,8 @@ class ADSDK : public eng::Component {
   static bool IsLimitLocation();
   static void IsLimitLocation(bool value) { isLimitLocation = value; }
   static bool IsWorkingDay();
+  // Whether an IP-lookup answer names one of the blocked cities.
+  static bool NamesBlockedCity(std::string_view body);
   bool IsWorkingHour() const;
   bool IsWorkingHourNoSwitch() const;
   bool IsLimitOver() const;

@@ -122,9 +122,30 @@ TEST_F(ScenarioRun, ExpectSentIsAnOrderedSubsequenceSinceTheMark) {
   engine().CreateObject("Talker").AddComponent<Talker>();
   EXPECT_EQ(Run("send Talker Ask\nframes 1\nexpect sent 105\nmark\nexpect notsent 105\n"), 0) << out.str();
   EXPECT_EQ(Run("send Talker Ask\nframes 1\nexpect sent 105 101\n"), 1);
-  EXPECT_NE(out.str().find("t.scenario:3: expected the host to have received 101 in order; received [105 105]"),
+  // The first run's mark let go of its request: only this run's is left.
+  EXPECT_NE(out.str().find("t.scenario:3: expected the host to have received 101 in order; received [105]"),
             std::string::npos)
       << out.str();
+}
+
+TEST_F(ScenarioRun, AMarkLetsGoOfTheLinesAndRequestsBeforeIt) {
+  engine().CreateObject("Talker").AddComponent<Talker>();
+  EXPECT_EQ(Run("send Talker Ask\nsend Talker Say old\nframes 1\nmark\nsend Talker Ask\nsend Talker Say new\nframes 1\n"
+                "expect sent 105\nexpect log \"heard new\"\nexpect nolog \"heard old\"\n"),
+            0)
+      << out.str();
+  EXPECT_FALSE(capture().Contains("heard old"));  // gone from memory, not only skipped
+  EXPECT_GT(capture().First(), 0u);
+  EXPECT_EQ(host().Requests().size(), 1u);
+  EXPECT_EQ(host().RequestCount(), 2u);
+}
+
+TEST_F(ScenarioRun, TheHostKeepsABoundedRecordOfRequests) {
+  const size_t limit = host::StubHost::kRequestLimit;
+  for (size_t i = 0; i <= limit; ++i) host().Call("SendNorraMessageToPlatform", static_cast<int>(i), std::nullopt);
+  EXPECT_EQ(host().Requests().size(), limit);
+  EXPECT_EQ(host().RequestCount(), limit + 1);
+  EXPECT_EQ(host().Requests().front().id, 1);
 }
 
 TEST_F(ScenarioRun, UntilLogWaitsForTheAnswerAndFailsAfterItsLimit) {

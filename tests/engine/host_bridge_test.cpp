@@ -175,6 +175,21 @@ TEST(LogTest, LinesWrittenBeforeAnySinkReachEachSinkAddedBeforeTheRunGoesOn) {
   EXPECT_EQ(first->Size(), 2u);
 }
 
+TEST(LogTest, CaptureIsBoundedAndKeepsItsIndices) {
+  CaptureSink capture;
+  capture.SetLimit(3);
+  for (int i = 0; i < 5; ++i) capture.Write({LogLevel::Info, "line " + std::to_string(i)});
+  EXPECT_EQ(capture.Size(), 5u);
+  EXPECT_EQ(capture.First(), 2u);
+  EXPECT_EQ(capture.Entries().size(), 3u);
+  EXPECT_EQ(capture.Find("line 1"), -1);  // let go
+  EXPECT_EQ(capture.Find("line 3"), 3);
+  EXPECT_EQ(capture.At(4).text, "line 4");
+  capture.Forget(4);
+  EXPECT_EQ(capture.Find("line"), 4);
+  EXPECT_EQ(capture.Size(), 5u);
+}
+
 TEST(LogTest, JsonLinesFileHoldsOneObjectALine) {
   lc::test::TempDir dir;
   auto path = dir.Path() / "log.jsonl";

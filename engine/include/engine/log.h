@@ -6,6 +6,7 @@
 // (the engine's own start-up) are kept and handed to each sink as it is added, until a line
 // is written with sinks present.
 #include <cstdint>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -53,18 +54,27 @@ class JsonLinesSink : public LogSink {
   std::ofstream out_;
 };
 
-// Keeps every entry; tests and scenarios search it.
+// Keeps the entries written to it; tests and scenarios search it. Indices count every entry
+// ever written, so they stay valid when older entries are let go: Entries() holds those from
+// First() on. Forget() lets go of what no check will read again, and a limit bounds the rest
+// (the oldest go first), so a long run does not grow without end.
 class CaptureSink : public LogSink {
  public:
-  void Write(const LogEntry& entry) override { entries_.push_back(entry); }
-  const std::vector<LogEntry>& Entries() const { return entries_; }
+  void Write(const LogEntry& entry) override;
+  const std::deque<LogEntry>& Entries() const { return entries_; }
+  const LogEntry& At(size_t index) const { return entries_[index - first_]; }
   // Index of the first entry at or after `from` whose text contains `text`, or -1.
   long Find(std::string_view text, size_t from = 0, bool logLinesOnly = true) const;
   bool Contains(std::string_view text, size_t from = 0) const { return Find(text, from) >= 0; }
-  size_t Size() const { return entries_.size(); }
-  void Clear() { entries_.clear(); }
+  size_t Size() const { return first_ + entries_.size(); }  // entries ever written
+  size_t First() const { return first_; }                   // index of the oldest entry kept
+  void Forget(size_t before);                               // lets go of the entries before this index
+  void SetLimit(size_t entries) { limit_ = entries; }       // at most this many kept; 0: no limit
+  void Clear() { Forget(Size()); }
  private:
-  std::vector<LogEntry> entries_;
+  std::deque<LogEntry> entries_;
+  size_t first_ = 0;
+  size_t limit_ = 0;
 };
 
 class Log {
