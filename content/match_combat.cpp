@@ -35,6 +35,12 @@ constexpr int kPlayerRifle = 1, kEnemyRifle = 2, kAllyRifle = 3;
 constexpr const char* kEnemyTemplate = "Prefabs/AI_Enemy";
 constexpr const char* kCompanionTemplate = "Prefabs/AI_Companion";
 
+// The enemies' fight: they notice the player and open fire from far enough that a player who
+// walks up to them is answered, and they miss often enough that an attentive one wins.
+constexpr float kEnemyDetectRange = 90;
+constexpr float kEnemyAttackRange = 75;
+constexpr float kEnemyAccuracySpread = 2;  // degrees
+
 eng::RectTransform& Rect(eng::SceneObject& o) { return static_cast<eng::RectTransform&>(o.GetTransform()); }
 
 void Shape(eng::SceneObject& o, eng::PrimitiveShape shape, eng::Color color) {
@@ -54,7 +60,12 @@ void BuildAI(eng::SceneObject& o, kit::KitFaction faction) {
   auto* motor = o.AddComponent<kit::KitAIMotor>();
   motor->faction = faction;
   o.AddComponent<kit::KitWeapon>()->weaponId = faction == kit::KitFaction::Enemy ? kEnemyRifle : kAllyRifle;
-  o.AddComponent<kit::KitAIController>();
+  auto* mind = o.AddComponent<kit::KitAIController>();
+  if (faction == kit::KitFaction::Enemy) {
+    mind->detectRange = kEnemyDetectRange;
+    mind->attackRange = kEnemyAttackRange;
+    mind->accuracySpread = kEnemyAccuracySpread;
+  }
   auto& model = o.GetEngine().CreateObject("Model", &o.GetTransform());
   model.GetTransform().SetLocalPosition({0, 0.9f, 0});
   model.GetTransform().SetLocalScale({0.7f, 0.9f, 0.7f});

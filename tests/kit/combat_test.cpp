@@ -198,6 +198,7 @@ TEST_F(CombatTest, NoWeaponNoShotAndAlliesAreNeverHurt) {
 TEST_F(CombatTest, AnAIWithAClearViewChasesAndHitsButNotThroughAWall) {
   Ground();
   KitMotor& player = Character({30, 0, 30});
+  player.currentHealth = 10000;  // outlasts the ten seconds of fire below
   KitAIMotor& seeing = AI({30, 0, 62});  // 32 away: in sight, out of attack range
   KitAIMotor& blind = AI({80, 0, 30});
   Wall({72, 2, 50}, {1, 4, 100});  // between the second one and the player, all along
@@ -209,7 +210,7 @@ TEST_F(CombatTest, AnAIWithAClearViewChasesAndHitsButNotThroughAWall) {
   RunFrames(500);  // ten seconds
   EXPECT_EQ(c1->target.Get(), &player);
   EXPECT_LT(seeing.GetTransform().Position().z, 62 - 3);  // it came closer
-  EXPECT_LT(player.currentHealth, 100);
+  EXPECT_LT(player.currentHealth, 10000);
   EXPECT_NE(c2->target.Get(), &player);
   EXPECT_EQ(c2->state, KitAIController::State::Roam);
 }
