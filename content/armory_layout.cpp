@@ -50,7 +50,8 @@ eng::SceneObject& MakeToggle(eng::SceneObject& parent, std::string name, eng::Ve
   o.AddComponent<eng::Image>()->color = {0.22f, 0.26f, 0.32f, 0.9f};
   auto* toggle = o.AddComponent<eng::Toggle>();
   if (group) group->Register(toggle);
-  Label(o, "Label", {0, 0}, size, std::move(caption));
+  // The caption fills what the check box at the left edge leaves.
+  Label(o, "Label", {size.y * 0.5f, 0}, {size.x - size.y, size.y}, std::move(caption));
   return o;
 }
 

@@ -100,15 +100,17 @@ DrivableCar BuildDrivableCar(eng::Engine& engine, const std::string& name, eng::
   auto& look = Widget(canvas, "LookArea", {480, 0}, {960, 1080});
   look.AddComponent<eng::Image>()->color.a = 0;
   auto& marker = Widget(canvas, "TouchPointer", {480, 0}, {40, 40});
-  marker.AddComponent<eng::Image>()->raycastTarget = false;
+  auto* markerImage = marker.AddComponent<eng::Image>();
+  markerImage->color = {1, 1, 1, 0.35f};
+  markerImage->raycastTarget = false;
   auto* lookArea = look.AddComponent<MoveCamera>();
   lookArea->touchArea = static_cast<eng::RectTransform*>(&look.GetTransform());
   lookArea->touchPointer = static_cast<eng::RectTransform*>(&marker.GetTransform());
   out.camera->moveCamera = lookArea;
   auto& stickBase = Widget(canvas, "car_stick", {-660, -240}, {200, 200});
-  stickBase.AddComponent<eng::Image>();
+  stickBase.AddComponent<eng::Image>()->color = {0.1f, 0.12f, 0.15f, 0.45f};
   auto& handle = Widget(stickBase, "Handle", {0, 0}, {80, 80});
-  handle.AddComponent<eng::Image>();
+  handle.AddComponent<eng::Image>()->color = {0.95f, 0.95f, 0.95f, 0.75f};
   out.stick = handle.AddComponent<Joystick>();
   // Full deflection is full throttle.
   out.stick->sensitivityX = out.stick->sensitivityY = 1;

@@ -87,6 +87,8 @@ void RegisterCombatTemplates(eng::Engine& e) {
                                                     }});
 }
 
+const eng::Color kArrowColor{1, 0.85f, 0.2f, 1};  // the player's marks on maps and gauges
+
 // A widget whose anchors and pivot sit at its parent's lower-left corner.
 eng::SceneObject& CornerWidget(eng::SceneObject& parent, const std::string& name, eng::Vec2 size) {
   auto& o = parent.GetEngine().CreateUIObject(name, &parent.GetTransform());
@@ -129,7 +131,9 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
   bigMap.AddComponent<eng::Image>()->color = {0, 0, 0, 0.6f};
   auto& content = Widget(bigMap, "MapContent", {0, 0}, {700, 700});
   auto& mapImage = CornerWidget(content, "MapImage", {700, 700});
-  mapImage.AddComponent<eng::Image>()->raycastTarget = false;
+  auto* mapPicture = mapImage.AddComponent<eng::Image>();
+  mapPicture->color = {0.2f, 0.36f, 0.2f, 0.95f};  // the island's grass
+  mapPicture->raycastTarget = false;
   auto* clip = mapImage.AddComponent<CircleClip>();
   clip->m_mat = std::make_shared<eng::Material>("Map/ZoneClip");
   clip->m_mat->name = "BigMapZone";
@@ -137,7 +141,9 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
   zone->m_circleClip_min = clip;
   auto& arrowBig = CornerWidget(content, "m_playerArrow_big", {24, 24});
   Rect(arrowBig).pivot = {0.5f, 0.5f};
-  arrowBig.AddComponent<eng::Image>()->raycastTarget = false;
+  auto* arrowBigImage = arrowBig.AddComponent<eng::Image>();
+  arrowBigImage->color = kArrowColor;
+  arrowBigImage->raycastTarget = false;
   zone->m_playerArrow_big = &arrowBig.GetTransform();
   zone->m_playerArrow_rect = &Rect(arrowBig);
   bigMap.SetActive(false);
@@ -154,7 +160,9 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
   auto* raw = miniImage.AddComponent<eng::RawImage>();
   raw->raycastTarget = false;
   auto& arrow = Widget(mini, "m_playerArrow", {0, 0}, {20, 20});
-  arrow.AddComponent<eng::Image>()->raycastTarget = false;
+  auto* arrowImage = arrow.AddComponent<eng::Image>();
+  arrowImage->color = kArrowColor;
+  arrowImage->raycastTarget = false;
   zone->m_imgMap = raw;
   zone->m_minmap = &Rect(miniContent);
   zone->m_playerArrow = &arrow.GetTransform();
@@ -163,12 +171,15 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
   // The compass tape slides 3 screen units a degree.
   auto& compass = Widget(canvas, "Compass", {0, 490}, {600, 40});
   auto& tape = Widget(compass, "Tape", {0, 0}, {1080, 30});
-  tape.AddComponent<eng::Image>()->raycastTarget = false;
+  auto* tapeImage = tape.AddComponent<eng::Image>();
+  tapeImage->color = {0.05f, 0.06f, 0.08f, 0.4f};
+  tapeImage->raycastTarget = false;
   compass.AddComponent<DetectionRotate>()->detection_object = &tape;
 
   // Four captures a second of the big map around the arrow, shown beside the minimap.
   auto& captured = Widget(canvas, "CaptureImage", {-800, 200}, {120, 120});
   auto* capturedImage = captured.AddComponent<eng::Image>();
+  capturedImage->color = {0.04f, 0.06f, 0.09f, 0.6f};  // until the first capture lands
   capturedImage->raycastTarget = false;
   auto& shown = Widget(canvas, "CaptureShown", {-660, 200}, {120, 120});
   auto* shownImage = shown.AddComponent<eng::Image>();
@@ -256,9 +267,13 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
   hud->stillCount_text = stillText.GetComponent<eng::Text>();
   hud->killedCount_text = killedText.GetComponent<eng::Text>();
   auto& gauge = Widget(hudCanvas, "height_object", {-880, 0}, {30, 480});
-  gauge.AddComponent<eng::Image>()->raycastTarget = false;
+  auto* gaugeImage = gauge.AddComponent<eng::Image>();
+  gaugeImage->color = {0.05f, 0.06f, 0.08f, 0.5f};
+  gaugeImage->raycastTarget = false;
   auto& cursor = Widget(gauge, "height_cursor", {0, -101}, {50, 12});
-  cursor.AddComponent<eng::Image>()->raycastTarget = false;
+  auto* cursorImage = cursor.AddComponent<eng::Image>();
+  cursorImage->color = kArrowColor;
+  cursorImage->raycastTarget = false;
   gauge.SetActive(false);
   hud->height_object = &gauge;
   hud->height_cursor = &cursor;

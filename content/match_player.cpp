@@ -51,7 +51,9 @@ eng::SceneObject& SimButton(eng::SceneObject& canvas, const std::string& name, e
 
 eng::Slider& Bar(eng::SceneObject& canvas, const std::string& name, eng::Vec2 at) {
   auto& o = Widget(canvas, name, at, {400, 30});
-  o.AddComponent<eng::Image>()->raycastTarget = false;
+  auto* track = o.AddComponent<eng::Image>();
+  track->color = {0.05f, 0.05f, 0.05f, 0.55f};
+  track->raycastTarget = false;
   auto* slider = o.AddComponent<eng::Slider>();
   slider->interactable = false;
   slider->maxValue = 100;
@@ -130,18 +132,20 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   auto& look = Widget(canvas, "LookArea", {480, -100}, {960, 880});
   look.AddComponent<eng::Image>()->color.a = 0;
   auto& marker = Widget(canvas, "TouchPointer", {480, 0}, {40, 40});
-  marker.AddComponent<eng::Image>()->raycastTarget = false;
+  auto* markerImage = marker.AddComponent<eng::Image>();
+  markerImage->color = {1, 1, 1, 0.35f};
+  markerImage->raycastTarget = false;
   auto* lookArea = look.AddComponent<MoveCamera>();
   lookArea->touchArea = static_cast<eng::RectTransform*>(&look.GetTransform());
   lookArea->touchPointer = static_cast<eng::RectTransform*>(&marker.GetTransform());
   input->lookArea = lookArea;
 
   auto& movement = Widget(canvas, "movement_btn", {-660, -240}, {320, 320});
-  movement.AddComponent<eng::Image>()->color.a = 0.2f;
+  movement.AddComponent<eng::Image>()->color = {1, 1, 1, 0.12f};
   auto& stickBase = Widget(movement, "anaglog_btn", {0, 0}, {200, 200});
-  stickBase.AddComponent<eng::Image>();
+  stickBase.AddComponent<eng::Image>()->color = {0.1f, 0.12f, 0.15f, 0.45f};
   auto& handle = Widget(stickBase, "Handle", {0, 0}, {80, 80});
-  handle.AddComponent<eng::Image>();
+  handle.AddComponent<eng::Image>()->color = {0.95f, 0.95f, 0.95f, 0.75f};
   auto* stick = handle.AddComponent<Joystick>();
   // Full deflection reads 1: the character, the canopy and the car all read the raw value.
   stick->sensitivityX = stick->sensitivityY = 1;
@@ -173,10 +177,14 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   director->scope_btn = &scope;
   director->lockon_btn = &MakeButton(canvas, "lockon_btn", {800, 60}, {120, 120}, "锁");
   auto& belt = Widget(canvas, "parachute_belt", {0, 380}, {300, 60});
-  belt.AddComponent<eng::Image>()->raycastTarget = false;
+  auto* beltImage = belt.AddComponent<eng::Image>();
+  beltImage->color = {0.05f, 0.06f, 0.08f, 0.45f};
+  beltImage->raycastTarget = false;
   director->parachute_belt = &belt;
   auto& inventory = Widget(canvas, "vInvotory_object", {0, -460}, {600, 100});
-  inventory.AddComponent<eng::Image>()->raycastTarget = false;
+  auto* inventoryImage = inventory.AddComponent<eng::Image>();
+  inventoryImage->color = {0.05f, 0.06f, 0.08f, 0.5f};
+  inventoryImage->raycastTarget = false;
   inventory.SetActive(false);
   director->vInvotory_object = &inventory;
   director->car_btn = &SimButton(canvas, "car_btn", {-800, 400}, "车", buttons, "Car");
@@ -194,6 +202,7 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   flash.GetComponent<eng::Image>()->color.a = 0;
   hud->damageImage = flash.GetComponent<eng::Image>();
   auto& fade = Label(canvas, "FadeText", {0, 200}, {900, 120}, "");
+  fade.GetComponent<eng::Text>()->fontSize = 56;
   fade.SetActive(false);
   hud->fadeText = fade.GetComponent<eng::Text>();
 

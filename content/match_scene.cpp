@@ -61,13 +61,17 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
         [item = eng::Ref<DataItem>(state)] { item->PauseGame(); });
     auto& counters = Label(canvas, "dete_obj1", {0, 470}, {500, 80}, "");
     auto& minimap = Widget(canvas, "dete_obj2", {-800, 380}, {240, 240});
-    minimap.AddComponent<eng::Image>()->raycastTarget = false;
+    auto* minimapFrame = minimap.AddComponent<eng::Image>();
+    minimapFrame->color = {0.04f, 0.06f, 0.09f, 0.7f};
+    minimapFrame->raycastTarget = false;
     state->dete_obj1 = &counters;
     state->dete_obj2 = &minimap;
     auto& jump = MakeButton(canvas, "freefall_btn", {700, -300}, {240, 160}, "跳伞");
     jump.SetActive(false);
     auto& flightMap = Widget(canvas, "mapKorpus", {-760, 340}, {300, 300});
-    flightMap.AddComponent<eng::Image>()->raycastTarget = false;
+    auto* flightMapImage = flightMap.AddComponent<eng::Image>();
+    flightMapImage->color = {0.16f, 0.3f, 0.18f, 0.85f};  // the island seen from the plane
+    flightMapImage->raycastTarget = false;
 
     // The plane; the flight-phase set is a sibling, so hiding it never stops the plane's
     // controller.

@@ -1,5 +1,7 @@
 #include "shell_templates.h"
 
+#include <algorithm>
+
 #include "canvas_layers.h"
 #include "shell/PromptWnd.h"
 #include "tovik/Treasure.h"
@@ -21,7 +23,7 @@ eng::SceneObject& Backdrop(eng::SceneObject& parent, std::string name, eng::Colo
 void BuildStartUI(eng::SceneObject& root) {
   RectOf(root).Stretch();
   auto& bg = Backdrop(root, "Background", {0.1f, 0.12f, 0.2f, 1});
-  Label(bg, "Title", {0, 200}, {1000, 160}, "最后的圈");
+  Label(bg, "Title", {0, 200}, {1000, 160}, "最后的圈").GetComponent<eng::Text>()->fontSize = 110;
   MakeButton(bg, "StartGame", {0, -250}, {400, 140}, "开始游戏");
 }
 
@@ -70,14 +72,14 @@ void BuildLoadingUI(eng::SceneObject& root) {
 void BuildEndUI(eng::SceneObject& root) {
   RectOf(root).Stretch();
   Backdrop(root, "Background", {0, 0, 0, 0.7f});
-  Label(root, "Text", {0, 150}, {1000, 300}, "");
+  Label(root, "Text", {0, 150}, {1000, 300}, "").GetComponent<eng::Text>()->fontSize = 56;
   MakeButton(root, "ReturnMain", {0, -250}, {400, 140}, "返回主页");
 }
 
 void BuildPauseUI(eng::SceneObject& root) {
   RectOf(root).Stretch();
   Backdrop(root, "Background", {0, 0, 0, 0.6f});
-  Label(root, "Title", {0, 250}, {600, 120}, "暂停");
+  Label(root, "Title", {0, 250}, {600, 120}, "暂停").GetComponent<eng::Text>()->fontSize = 72;
   MakeButton(root, "Close", {-250, -100}, {400, 140}, "继续游戏");
   MakeButton(root, "ReturnMain", {250, -100}, {400, 140}, "返回主页");
 }
@@ -111,6 +113,7 @@ eng::SceneObject& Label(eng::SceneObject& parent, std::string name, eng::Vec2 po
   auto& o = Widget(parent, std::move(name), position, size);
   auto* t = o.AddComponent<eng::Text>();
   t->text = std::move(text);
+  t->fontSize = 36;  // about 24 pixels on a 720-line screen
   t->raycastTarget = false;
   return o;
 }
@@ -121,7 +124,9 @@ eng::SceneObject& MakeButton(eng::SceneObject& parent, std::string name, eng::Ve
   o.AddComponent<eng::Image>()->color = {0.9f, 0.55f, 0.1f, 1};
   o.AddComponent<eng::Button>();
   auto& label = Label(o, "Label", {0, 0}, size, std::move(caption));
-  label.GetComponent<eng::Text>()->color = eng::Color::White();
+  auto* text = label.GetComponent<eng::Text>();
+  text->color = eng::Color::White();
+  text->fontSize = static_cast<int>(std::clamp(size.y * 0.34f, 28.0f, 48.0f));
   return o;
 }
 

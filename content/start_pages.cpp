@@ -36,7 +36,7 @@ eng::Text& AddText(eng::SceneObject& o, const std::string& text, int fontSize) {
 eng::Button& AddButton(eng::Engine& e, const std::string& name, eng::Transform& parent, eng::Vec2 position,
                        const std::string& label, eng::Vec2 size) {
   eng::SceneObject& o = UiObject(e, name, parent, position, size);
-  o.AddComponent<eng::Image>();
+  o.AddComponent<eng::Image>()->color = kButtonColor;
   auto* button = o.AddComponent<eng::Button>();
   AddText(Page(e, "Text", o.GetTransform()), label);
   return *button;
@@ -101,7 +101,7 @@ void BuildAdvicePage(eng::Engine& e, eng::Transform& canvas, Tovik::UIComponent&
 
 void BuildProtocolPage(eng::Engine& e, eng::Transform& canvas, Tovik::UIComponent& ui) {
   eng::SceneObject& protocol = Page(e, "pag_Protocol", canvas);
-  protocol.AddComponent<eng::Image>();
+  protocol.AddComponent<eng::Image>()->color = kPageColor;
   ui.pag_Protocol = &protocol;
   eng::Transform& pt = protocol.GetTransform();
   eng::SceneObject& mask = UiObject(e, "rt_mask", pt, {0, 40}, {1600, 800});
@@ -136,7 +136,7 @@ void BuildProtocolPage(eng::Engine& e, eng::Transform& canvas, Tovik::UIComponen
 
 void BuildLoginPage(eng::Engine& e, eng::Transform& canvas, Tovik::UIComponent& ui) {
   eng::SceneObject& login = Page(e, "pag_hwlogin", canvas);
-  login.AddComponent<eng::Image>();
+  login.AddComponent<eng::Image>()->color = kPageColor;
   AddText(UiObject(e, "Tip", login.GetTransform(), {0, 100}, {1200, 100}), "请登录华为帐号后进入游戏", 36);
   AddButton(e, "BtnEnter", login.GetTransform(), {-200, -150}, "进入游戏");
   AddButton(e, "BtnExit", login.GetTransform(), {200, -150}, "退出游戏");

@@ -7,12 +7,16 @@
 
 namespace content::start {
 
+// The framework pages' backdrop and their buttons' face.
+inline const eng::Color kPageColor{0.08f, 0.09f, 0.12f, 1};
+inline const eng::Color kButtonColor{0.9f, 0.55f, 0.1f, 1};
+
 // A UI object under `parent`, centred at `position` (pixels from the parent's centre).
 eng::SceneObject& UiObject(eng::Engine& e, const std::string& name, eng::Transform& parent,
                            eng::Vec2 position = {0, 0}, eng::Vec2 size = {100, 100});
 // A UI object covering its parent.
 eng::SceneObject& Page(eng::Engine& e, const std::string& name, eng::Transform& parent);
-eng::Text& AddText(eng::SceneObject& o, const std::string& text, int fontSize = 28);
+eng::Text& AddText(eng::SceneObject& o, const std::string& text, int fontSize = 34);
 // A button with an image to hit and a label.
 eng::Button& AddButton(eng::Engine& e, const std::string& name, eng::Transform& parent, eng::Vec2 position,
                        const std::string& label, eng::Vec2 size = {240, 80});

@@ -13,7 +13,7 @@ eng::SceneObject& BuildStartAllPanel(eng::Engine& e, bool inAdvise) {
   startAll->startAllData = Tovik::ADParam::AdParamScriptObject::Load(e.GetResources());
 
   eng::SceneObject& panel = Page(e, "StartAllPanel", root.GetTransform());
-  panel.AddComponent<eng::Image>();
+  panel.AddComponent<eng::Image>()->color = kPageColor;
   startAll->StartAllPanel = &panel.GetTransform();
 
   eng::SceneObject& advise = Page(e, "advise", panel.GetTransform());
@@ -54,7 +54,7 @@ eng::SceneObject& BuildTestPanel(eng::Engine& e) {
   panel->cube = &cube.GetTransform();
 
   eng::SceneObject& start = Page(e, "start", root.GetTransform());
-  start.AddComponent<eng::Image>();
+  start.AddComponent<eng::Image>()->color = kPageColor;
   panel->start = &start;
   eng::Transform& st = start.GetTransform();
   panel->channel = &AddText(UiObject(e, "channel", st, {0, 380}, {800, 80}), "渠道", 48);
@@ -70,7 +70,7 @@ eng::SceneObject& BuildTestPanel(eng::Engine& e) {
   });
 
   eng::SceneObject& test = Page(e, "test", root.GetTransform());
-  test.AddComponent<eng::Image>();
+  test.AddComponent<eng::Image>()->color = kPageColor;
   panel->test = &test;
   eng::Transform& tt = test.GetTransform();
   panel->video = &AddText(UiObject(e, "video", tt, {0, 420}, {800, 80}), "视频奖励数:0", 40);

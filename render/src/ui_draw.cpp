@@ -110,6 +110,13 @@ void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, con
           eng::Rect pr = picture->rect;
           ImVec2 uv0(pr.x / tw, (pr.y + pr.height) / th), uv1((pr.x + pr.width * fill) / tw, pr.y / th);
           list.AddImage(id, box.min, max, uv0, uv1, ToImColor(color, alpha));
+        } else if (!image->sprite.empty()) {
+          // A named picture this build does not ship: a muted card in its place, outlined,
+          // so the layout still reads without a white block.
+          eng::Color card{color.r * 0.3f, color.g * 0.34f, color.b * 0.4f, color.a * 0.85f};
+          list.AddRectFilled(box.min, max, ToImColor(card, alpha));
+          list.AddRect(box.min, max, ToImColor({color.r * 0.6f, color.g * 0.64f, color.b * 0.7f, color.a}, alpha), 0, 0,
+                       std::max(1.0f, toPoints * 2));
         } else {
           list.AddRectFilled(box.min, max, ToImColor(color, alpha));
         }
