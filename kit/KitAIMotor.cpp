@@ -16,14 +16,7 @@ void KitAIMotor::OnCreate() {
   body->SetKinematic(true);
   body->SetUseGravity(false);
   body_ = body;
-  auto* capsule = o.GetComponent<eng::CapsuleCollider>();
-  if (!capsule) {
-    capsule = o.AddComponent<eng::CapsuleCollider>();
-    capsule->SetRadius(0.35f);
-    capsule->SetHeight(1.8f);
-    capsule->SetCenter({0, 0.9f, 0});
-  }
-  capsule_ = capsule;
+  capsule_ = &EnsureCapsule();
 }
 
 void KitAIMotor::OnStart() {

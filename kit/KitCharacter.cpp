@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/physics.h"
 #include "engine/published.h"
 
 namespace kit {
@@ -46,6 +47,20 @@ void KitCharacter::ApplyZoneDamage() {
 void KitCharacter::Publish(eng::PublishedValues& out) const {
   out.Number("currentHealth", currentHealth);
   out.Flag("isDead", isDead);
+}
+
+}  // namespace kit
+
+namespace kit {
+
+eng::CapsuleCollider& KitCharacter::EnsureCapsule() {
+  auto& o = Object();
+  if (auto* capsule = o.GetComponent<eng::CapsuleCollider>()) return *capsule;
+  auto* capsule = o.AddComponent<eng::CapsuleCollider>();
+  capsule->SetRadius(0.35f);
+  capsule->SetHeight(1.8f);
+  capsule->SetCenter({0, 0.9f, 0});
+  return *capsule;
 }
 
 }  // namespace kit

@@ -11,6 +11,10 @@
 #include "engine/event.h"
 #include "engine/handle.h"
 
+namespace eng {
+class CapsuleCollider;
+}
+
 namespace kit {
 
 class KitCharacter : public KitBehaviour {
@@ -41,6 +45,9 @@ class KitCharacter : public KitBehaviour {
   // Called once, right after onDead is raised; the motor turns the body into a ragdoll.
   virtual void OnDeath() {}
   const DamageZone* Zone() const;
+  // The character's capsule on its own object: the one there, else a standing one of the
+  // kit's size (radius 0.35, height 1.8, foot at the object's origin).
+  eng::CapsuleCollider& EnsureCapsule();
 
  private:
   eng::Ref<eng::Component> zone_;

@@ -27,14 +27,7 @@ void KitMotor::OnCreate() {
   }
   body->SetFreezeRotation(true);
   body_ = body;
-  auto* capsule = o.GetComponent<eng::CapsuleCollider>();
-  if (!capsule) {
-    capsule = o.AddComponent<eng::CapsuleCollider>();
-    capsule->SetRadius(0.35f);
-    capsule->SetHeight(1.8f);
-    capsule->SetCenter({0, 0.9f, 0});
-  }
-  capsule_ = capsule;
+  capsule_ = &EnsureCapsule();
   if (auto* anim = o.GetComponent<eng::Animator>()) {
     animator_ = anim;
     if (!anim->HasState("Locomotion") && !anim->GetCurrentAnimatorStateInfo().valid)
