@@ -38,7 +38,7 @@ constexpr const char* kBootButtons[] = {"pag_btn/btn_ok", "YS/ysok", "pag_hwlogi
 // fights well and some badly.
 constexpr double kEngageRange[] = {60, 120};  // it fights enemies nearer than this
 constexpr double kAimRate[] = {0.15, 0.5};  // share of the aiming error one frame's drag takes away
-constexpr double kAimShake[] = {0.1, 1.5};   // degrees the hand is off each frame
+constexpr double kAimShake[] = {0.1, 0.8};   // degrees the hand is off each frame
 constexpr double kFireWithin[] = {1.5, 5};   // degrees off the target it still fires at
 constexpr double kScopeShare = 0.8;         // the share of matches it fights through the scope
 constexpr double kBurstGap = 0.1;            // seconds between taps of the fire button
@@ -46,9 +46,10 @@ constexpr double kReloadBelow = 15;          // rounds left that it reloads betw
 constexpr double kPointBlank = 15;           // an enemy this near is fought even on the way to the zone
 constexpr double kZoneKeep = 0.85;           // it heads for the centre beyond this share of the radius
 constexpr double kCarReach = 40;             // a car this near is worth walking to
-constexpr double kLandNear = 30;            // it glides for its landing spot until this near
+constexpr double kLandNear = 30;            // under the canopy it circles once this near its spot
+constexpr double kLandInZone = 0.6;         // its spot lies within this share of the zone's radius
 constexpr double kLandAround[] = {80, 200};  // its landing spot lies this far from the zone's middle
-constexpr double kGlideLow = 80;            // ground distance below which it stops steering
+constexpr double kGlideLow = 40;            // ground distance below which it lets the canopy slow
 constexpr float kChestHeight = 1.2f;
 constexpr float kIslandSize = 1000, kIslandMargin = 90;  // it keeps this far from the island's edges
 constexpr float kMaxDrag = 60;     // pixels a finger moves in a frame, at most
@@ -277,19 +278,20 @@ void Autoplay::MatchStep(double elapsed) {
     if (elapsed >= plan_.jumpAt) Tap("freefall_btn");
     return;
   }
-  // Falling: open the canopy at the bot's height (the game opens it lower down by itself).
+  // Falling: open the canopy at the bot's height (the game opens it lower down by itself),
+  // or at once near the island's edge, where a free fall, which hardly turns, would carry it
+  // off.
   if (Widget("parachute_btn")) {
-    auto ground = Published("Player", "groundDistance");
-    if (ground && *ground <= plan_.canopyAt && Published("Player", "isFreefall").value_or(0) != 0)
-      Tap("parachute_btn");
-    // Glide for its spot near the zone's middle: the view onto it and the stick ahead.
     Sight sight = See();
-    eng::Vec3 goal(sight.zoneCentre.x + plan_.landOffset.x, 12, sight.zoneCentre.y + plan_.landOffset.y);
-    double off = TurnToward(goal, 0);
-    // Low down it lets go, to touch down slowly.
-    bool far = glm::length(eng::Vec2(goal.x - sight.me.x, goal.z - sight.me.z)) > kLandNear &&
-               ground.value_or(0) > kGlideLow;
-    Steer(Widget("anaglog_btn") ? "anaglog_btn" : nullptr, far && off < 60 ? eng::Vec2(0, 1) : eng::Vec2(0, 0));
+    eng::Vec3 goal = LandingSpot(sight);
+    ReleaseLook();
+    if (Published("Player", "isFreefall").value_or(0) != 0) {
+      auto ground = Published("Player", "groundDistance");
+      if ((ground && *ground <= plan_.canopyAt) || !OnIsland(sight.me, kIslandMargin)) Tap("parachute_btn");
+      Steer(nullptr, {0, 0});
+      return;
+    }
+    Glide(sight.me, goal);
     return;
   }
   // On the ground, or in a car.
@@ -336,10 +338,42 @@ Autoplay::Sight Autoplay::See() const {
 eng::Vec3 Autoplay::Refuge(const Sight& s) const {
   eng::Vec2 me(s.me.x, s.me.z);
   double fromCentre = glm::length(me - s.zoneCentre);
-  bool nearEdge = s.me.x < kIslandMargin || s.me.z < kIslandMargin || s.me.x > kIslandSize - kIslandMargin ||
-                  s.me.z > kIslandSize - kIslandMargin;
+  bool nearEdge = !OnIsland(s.me, kIslandMargin);
   if (fromCentre > s.zoneRadius * kZoneKeep || nearEdge) return {s.zoneCentre.x, s.me.y, s.zoneCentre.y};
   return s.me;
+}
+
+bool Autoplay::OnIsland(eng::Vec3 at, float margin) {
+  return at.x >= margin && at.z >= margin && at.x <= kIslandSize - margin && at.z <= kIslandSize - margin;
+}
+
+eng::Vec3 Autoplay::LandingSpot(const Sight& s) const {
+  // The plan's spot, pulled inside the zone and away from the island's edges.
+  eng::Vec2 offset = plan_.landOffset;
+  double within = s.zoneRadius * kLandInZone;
+  if (glm::length(offset) > within) offset *= static_cast<float>(within / glm::length(offset));
+  eng::Vec2 spot = s.zoneCentre + offset;
+  spot.x = eng::math::Clamp(spot.x, kIslandMargin, kIslandSize - kIslandMargin);
+  spot.y = eng::math::Clamp(spot.y, kIslandMargin, kIslandSize - kIslandMargin);
+  return {spot.x, 0, spot.y};
+}
+
+void Autoplay::Glide(eng::Vec3 me, eng::Vec3 goal) {
+  // The canopy always moves along its heading, fastest with the stick let go; the stick's
+  // side turns it. Far off, the bot turns the heading onto its spot; over the spot it holds
+  // a tight turn with the stick ahead, which slows it and sinks it faster, and so circles
+  // down onto the spot. Low down it lets the stick come back, to touch down slowly.
+  eng::SceneObject* player = engine_.Find("Player");
+  if (!player) return;
+  eng::Vec3 ahead = player->GetTransform().Forward();
+  double heading = std::atan2(ahead.x, ahead.z) * eng::math::kRad2Deg;
+  double bearing = std::atan2(goal.x - me.x, goal.z - me.z) * eng::math::kRad2Deg;
+  double turn = eng::math::DeltaAngle(static_cast<float>(heading), static_cast<float>(bearing));
+  bool over = glm::length(eng::Vec2(goal.x - me.x, goal.z - me.z)) < kLandNear;
+  double ground = Published("Player", "groundDistance").value_or(0);
+  float side = over ? 1.0f : eng::math::Clamp(static_cast<float>(turn / 20), -1, 1);
+  float forward = over && ground > kGlideLow ? 1.0f : 0.0f;
+  Steer(Widget("anaglog_btn") ? "anaglog_btn" : nullptr, {side, forward});
 }
 
 void Autoplay::OnFoot(const Sight& s, double elapsed) {
@@ -526,10 +560,13 @@ void Autoplay::Steer(const char* path, eng::Vec2 deflection) {
   eng::Vec2 centre = static_cast<eng::RectTransform&>(base->GetTransform()).ScreenCenter();
   eng::Vec2 at = centre + deflection * kStickReach;
   if (!stick_.down) {
+    // The press lands on the handle this frame; the push follows in the next, as a finger
+    // moves after it touches (a press and a move in one frame would press where it moved to).
     in.TouchDown(kStickFinger, centre);
     stick_.down = true;
     stickPath_ = path;
     stick_.at = centre;
+    return;
   }
   if (glm::length(at - stick_.at) > 0.5f) {
     stick_.at = at;

@@ -100,6 +100,13 @@ class Autoplay {
   void Steer(const char* path, eng::Vec2 deflection);
   // Where to go when nothing calls for a fight: inside the zone, on the island.
   eng::Vec3 Refuge(const Sight& sight) const;
+  // Whether a point lies on the island, `margin` inside its edges.
+  static bool OnIsland(eng::Vec3 at, float margin);
+  // --- the descent ---
+  // Where it means to land: its plan's spot near the zone's middle, inside the zone and the island.
+  eng::Vec3 LandingSpot(const Sight& sight) const;
+  // Steers the open canopy from `me` onto `goal` by the stick.
+  void Glide(eng::Vec3 me, eng::Vec3 goal);
 
   eng::Engine& engine_;
   std::ostream& out_;
