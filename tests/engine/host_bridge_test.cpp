@@ -104,18 +104,25 @@ TEST_F(HostBridgeTest, NoActivityMeansNoHost) {
   EXPECT_EQ(engine().CurrentActivity(), nullptr);
 }
 
-TEST(ResourcesTest, DataAssetsOverrideFolderMissingAndMalformed) {
+// Data assets from an override folder before the shipped one, with the log captured.
+class ResourcesTest : public ::testing::Test {
+ protected:
+  ResourcesTest() {
+    log.AddSink(capture);
+    r.SetAssetFolders({override.Path(), shipped.Path()});
+  }
+  static void Write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
   lc::test::TempDir shipped, override;
-  auto write = [](const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; };
-  write(shipped.Path() / "a.json", R"({"v": 1})");
-  write(shipped.Path() / "b.json", R"({"v": 2})");
-  write(override.Path() / "a.json", R"({"v": 10})");
-  write(override.Path() / "bad.json", R"({"v": )");
   Log log;
-  auto capture = std::make_shared<CaptureSink>();
-  log.AddSink(capture);
+  std::shared_ptr<CaptureSink> capture = std::make_shared<CaptureSink>();
   Resources r;
-  r.SetAssetFolders({override.Path(), shipped.Path()});
+};
+
+TEST_F(ResourcesTest, DataAssetsOverrideFolderMissingAndMalformed) {
+  Write(shipped.Path() / "a.json", R"({"v": 1})");
+  Write(shipped.Path() / "b.json", R"({"v": 2})");
+  Write(override.Path() / "a.json", R"({"v": 10})");
+  Write(override.Path() / "bad.json", R"({"v": )");
   EXPECT_EQ((*r.LoadData("a"))["v"], 10);
   EXPECT_EQ((*r.LoadData("b"))["v"], 2);
   EXPECT_FALSE(r.LoadData("bad"));
@@ -124,25 +131,18 @@ TEST(ResourcesTest, DataAssetsOverrideFolderMissingAndMalformed) {
   EXPECT_TRUE(capture->Contains("data asset not found: none"));
   EXPECT_FALSE(r.LoadData("../b"));
   // Nested past the limit: an error naming the asset, like malformed text; the limit itself is fine.
-  write(override.Path() / "deep.json", std::string(200000, '[') + std::string(200000, ']'));
-  write(override.Path() / "edge.json", std::string(64, '[') + std::string(64, ']'));
+  Write(override.Path() / "deep.json", std::string(200000, '[') + std::string(200000, ']'));
+  Write(override.Path() / "edge.json", std::string(64, '[') + std::string(64, ']'));
   EXPECT_FALSE(r.LoadData("deep"));
   EXPECT_TRUE(capture->Contains("data asset deep nests deeper than 64 levels"));
   EXPECT_TRUE(r.LoadData("edge"));
 }
 
-TEST(ResourcesTest, AnOverrideThatCannotBeUsedGivesWayToTheShippedCopyWithAnError) {
-  lc::test::TempDir shipped, override;
-  auto write = [](const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; };
-  write(shipped.Path() / "a.json", R"({"v": 1})");
-  write(override.Path() / "a.json", R"({"v": )");
+TEST_F(ResourcesTest, AnOverrideThatCannotBeUsedGivesWayToTheShippedCopyWithAnError) {
+  Write(shipped.Path() / "a.json", R"({"v": 1})");
+  Write(override.Path() / "a.json", R"({"v": )");
   std::filesystem::create_directory(override.Path() / "b.json");  // there, but not a readable file
-  write(shipped.Path() / "b.json", R"({"v": 2})");
-  Log log;
-  auto capture = std::make_shared<CaptureSink>();
-  log.AddSink(capture);
-  Resources r;
-  r.SetAssetFolders({override.Path(), shipped.Path()});
+  Write(shipped.Path() / "b.json", R"({"v": 2})");
   EXPECT_EQ((*r.LoadData("a"))["v"], 1);
   EXPECT_TRUE(capture->Contains("data asset a is not valid JSON"));
   EXPECT_TRUE(capture->Contains((override.Path() / "a.json").string() + "; trying the next copy"));
