@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace eng {
 namespace {
@@ -346,17 +347,45 @@ void Engine::EndBuild() {
   if (buildDepth_ == 0 || --buildDepth_ > 0) return;
   std::vector<Component*> pending;
   pending.swap(pendingCreate_);
-  // Creation hooks in hierarchy order, whatever order the builder added things in.
-  std::unordered_map<const Component*, size_t> order;
+  if (pending.empty()) return;
+  // Creation hooks in hierarchy order, whatever order the builder added things in. Each
+  // pending component gets its place in one walk of the smallest part of the hierarchy that
+  // holds them all (the subtree of their nearest common ancestor, else their roots), so a
+  // small build into a large scene stays small; the sort then compares plain numbers (a
+  // component no longer in the hierarchy goes last, in the order it came).
+  std::unordered_map<const Component*, size_t> slot;  // pending component -> its index in `pending`
+  slot.reserve(pending.size());
+  std::unordered_set<const SceneObject*> roots;
+  Transform* common = &pending[0]->Object().GetTransform();
+  for (size_t i = 0; i < pending.size(); ++i) {
+    slot.emplace(pending[i], i);
+    Transform& t = pending[i]->Object().GetTransform();
+    roots.insert(&t.Root()->Object());
+    while (common && !t.IsChildOf(common)) common = common->Parent();
+  }
+  // The walk from the roots skips what is being destroyed; so does a walk from below them.
+  for (Transform* up = common; up; up = up->Parent())
+    if (up->Object().destroying_) common = nullptr, roots.clear();
+  std::vector<std::pair<size_t, size_t>> keyed(pending.size());  // (hierarchy place, index in `pending`)
+  for (size_t i = 0; i < pending.size(); ++i) keyed[i] = {SIZE_MAX, i};
   size_t n = 0;
-  ForEachObject([&](SceneObject& o) {
-    for (auto& c : o.components_) order[c.get()] = n++;
-  });
-  std::stable_sort(pending.begin(), pending.end(), [&](const Component* a, const Component* b) {
-    auto ia = order.find(a), ib = order.find(b);
-    size_t oa = ia == order.end() ? SIZE_MAX : ia->second, ob = ib == order.end() ? SIZE_MAX : ib->second;
-    return oa < ob;
-  });
+  std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
+    if (o.destroying_) return;
+    for (auto& c : o.components_) {
+      if (auto it = slot.find(c.get()); it != slot.end()) keyed[it->second].first = n;
+      ++n;
+    }
+    for (Transform* child : o.transform_->children_) visit(child->Object());
+  };
+  if (common && std::find(roots_.begin(), roots_.end(), &common->Root()->Object()) != roots_.end()) visit(common->Object());
+  else
+    for (SceneObject* root : roots_)
+      if (roots.count(root)) visit(*root);
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<Component*> sorted;
+  sorted.reserve(pending.size());
+  for (const auto& k : keyed) sorted.push_back(pending[k.second]);
+  pending.swap(sorted);
   std::vector<Ref<Component>> refs(pending.begin(), pending.end());
   for (auto& ref : refs)
     if (Component* c = ref.Get(); c && !c->destroying_) CreateComponent(*c);

@@ -124,12 +124,16 @@ void Toggle::OnDestroy() {
   if (group) group->Unregister(this);
 }
 
+// Membership is looked up in a set, so registering stays constant-time however many toggles
+// the group holds.
 void ToggleGroup::Register(Toggle* t) {
-  if (std::find(toggles_.begin(), toggles_.end(), t) == toggles_.end()) toggles_.push_back(t);
+  if (members_.insert(t).second) toggles_.push_back(t);
   t->group = this;
 }
 
-void ToggleGroup::Unregister(Toggle* t) { std::erase(toggles_, t); }
+void ToggleGroup::Unregister(Toggle* t) {
+  if (members_.erase(t) > 0) std::erase(toggles_, t);
+}
 
 void ToggleGroup::NotifyOn(Toggle* on) {
   for (Toggle* t : std::vector<Toggle*>(toggles_))

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/event.h"
@@ -140,6 +141,7 @@ class ToggleGroup : public Component {
 
  private:
   std::vector<Toggle*> toggles_;
+  std::unordered_set<const Toggle*> members_;  // the toggles in toggles_
 };
 
 class Slider : public Selectable {
