@@ -166,12 +166,27 @@ void Engine::RunSeconds(double seconds) {
 
 // ---------------- the frame ----------------
 
-void Engine::Step() {
+void Engine::Step() { RunFrame(config_.frameDuration, true); }
+
+void Engine::Step(double dt) {
+  if (!std::isfinite(dt) || dt < 0) {
+    LogWarning("frame duration must be a finite number of seconds of at least 0, got " + std::to_string(dt) +
+               "; counted as 0");
+    dt = 0;
+  }
+  RunFrame(dt, false);
+}
+
+float Engine::Interpolation() const {
+  return static_cast<float>(std::clamp(accumulator_ / config_.fixedDeltaTime, 0.0, 1.0));
+}
+
+void Engine::RunFrame(double dt, bool fixed) {
   Scope scope(*this);
   ++frame_;
-  unscaledDelta_ = config_.frameDuration;
+  unscaledDelta_ = dt;
   unscaledTime_ += unscaledDelta_;
-  delta_ = std::min(config_.frameDuration, config_.maximumDeltaTime) * timeScale_;
+  delta_ = std::min(dt, config_.maximumDeltaTime) * timeScale_;
   time_ += delta_;
   clock_.Advance(unscaledDelta_);
   input_.BeginFrame();
@@ -210,15 +225,21 @@ void Engine::Step() {
   AdvanceSceneLoads();
   RunHooks(kHookLateUpdate, lateList_, &Component::OnLateUpdate, "OnLateUpdate");
   Guard(nullptr, "pointer events", [&] { eventSystem_->Process(); });
-  for (size_t i = 0; i < modules_.size(); ++i) Guard(nullptr, "render", [&] { modules_[i]->Render(); });
+  const FrameView view{frame_,
+                       unscaledDelta_,
+                       delta_,
+                       Interpolation(),
+                       Renderers(),
+                       Widgets(),
+                       Cameras(),
+                       Canvases()};
+  for (size_t i = 0; i < modules_.size(); ++i) Guard(nullptr, "render", [&] { modules_[i]->Render(view); });
   RunRoutines(true);
   FlushDestroyed();
 }
 
 void Engine::RebuildHookLists() {
-  updateList_.clear();
-  physicsList_.clear();
-  lateList_.clear();
+  for (auto* list : {&updateList_, &physicsList_, &lateList_}) list->clear();
   ForEachObject([&](SceneObject& o) {
     for (auto& c : o.components_) {
       uint32_t h = c->hooks_;
@@ -229,6 +250,33 @@ void Engine::RebuildHookLists() {
     }
   });
   builtVersion_ = structureVersion_;
+}
+
+// Apart from the hook lists: those change only before a pass, these whenever they are read.
+void Engine::RebuildRoleLists() const {
+  for (auto* list : {&rendererList_, &widgetList_, &cameraList_, &canvasList_}) list->clear();
+  ForEachObject([&](SceneObject& o) {
+    for (auto& c : o.components_) {
+      uint32_t h = c->hooks_;
+      if (!h || c->destroying_) continue;
+      if (h & kRoleRenderer) rendererList_.push_back(c.get());
+      if (h & kRoleWidget) widgetList_.push_back(c.get());
+      if (h & kRoleCamera) cameraList_.push_back(c.get());
+      if (h & kRoleCanvas) canvasList_.push_back(c.get());
+    }
+  });
+  rolesVersion_ = structureVersion_;
+}
+
+const std::vector<Component*>& Engine::HookList(uint32_t bit) const {
+  if (rolesVersion_ != structureVersion_) RebuildRoleLists();
+  switch (bit) {
+    case kRoleRenderer: return rendererList_;
+    case kRoleWidget: return widgetList_;
+    case kRoleCamera: return cameraList_;
+    case kRoleCanvas: return canvasList_;
+    default: return updateList_;
+  }
 }
 
 void Engine::RunHooks(uint32_t bit, const std::vector<Component*>& list, void (Component::*hook)(), const char* what) {

@@ -218,16 +218,17 @@ void SendTo(Engine& engine, const ObjectRef& target, uint32_t bit, const char* w
 
 std::vector<Graphic*> GraphicsInDrawOrder(const Engine& engine) {
   std::vector<std::pair<int, Graphic*>> drawn;
-  engine.ForEachObject([&](SceneObject& o) {
-    if (!o.ActiveInHierarchy()) return;
-    Canvas* canvas = nullptr;
-    for (auto& c : o.Components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
-      if (!g || !g->IsActiveAndEnabled()) continue;
-      if (!canvas && !(canvas = SortingCanvasOf(o))) return;
-      drawn.emplace_back(canvas->sortingOrder, g);
+  // The engine's live list is in hierarchy order already.
+  const SceneObject* last = nullptr;
+  Canvas* canvas = nullptr;
+  for (Graphic& g : engine.Widgets()) {
+    if (!g.IsActiveAndEnabled()) continue;
+    if (&g.Object() != last) {
+      last = &g.Object();
+      canvas = SortingCanvasOf(g.Object());
     }
-  });
+    if (canvas) drawn.emplace_back(canvas->sortingOrder, &g);
+  }
   // Stable: within one order the hierarchy order stands.
   std::stable_sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Graphic*> out;

@@ -1,10 +1,32 @@
 #pragma once
 // The engine: scene objects and their components, one frame at a time.
 //
+// THE RENDER SEAM (what a window uses; no drawing happens here):
+//   engine.Step(dt);                 // a frame of real duration dt (seconds), see step 1
+//   class Window : public EngineModule {
+//     void Render(const FrameView& view) override {
+//       view.interpolation;          // leftover physics time, in fixed steps (0..1)
+//       view.delta;                  // this frame's real duration
+//       for (Camera& c : view.cameras.As<Camera>()) ...      // modules' own classes
+//       for (Renderer& r : view.renderers.As<Renderer>()) ...
+//       for (Graphic* g : GraphicsInDrawOrder(engine)) ...    // widgets, back to front
+//     }
+//   };
+//   Rigidbody::InterpolatedPosition()/InterpolatedRotation() give a dynamic body's pose
+//   between its last two physics steps at view.interpolation.
+// The lists (renderers, widgets, cameras, canvases) hold every live component of that kind
+// (not being destroyed), active or not, in hierarchy order; check IsActiveAndEnabled when
+// drawing. The engine keeps them with the hook lists, so a frame finds them without walking
+// the tree. Step() is the fixed frame of headless runs (the frame duration of the config);
+// Step(dt) keeps real time.
+//
 // ONE FRAME, in this order (Engine::Step):
-//  1. Time advances: frame count + 1; unscaled time += the frame duration; scaled
-//     delta = min(frame duration, maximum delta) x time scale. Injected input for this frame
-//     is applied. The local date-time advances with the unscaled clock.
+//  0. Fixed frames only (Step()): while an HTTP transfer started in an earlier frame is still
+//     running, the frame waits for it (each transfer at most its own time-out), so an answer
+//     is seen at the same simulated moment on every machine.
+//  1. Time advances: frame count + 1; unscaled time += the frame duration (Step()) or dt
+//     (Step(dt)); scaled delta = min(that, maximum delta) x time scale. Injected input for
+//     this frame is applied. The local date-time advances with the unscaled clock.
 //  2. First-active hooks (OnStart) pending since the last pass.
 //  3. 0..n physics steps of the fixed step, while the accumulator of scaled time holds one:
 //     each runs the physics-step hooks (OnPhysicsStep), then every module's step (the
@@ -24,7 +46,7 @@
 //     in which activation was allowed.
 //  9. After-all-updates hooks (OnLateUpdate).
 // 10. Pointer events (press, release, click, begin drag, drag, drag end) are dispatched.
-// 11. Render: every module draws (headless: keeps its data).
+// 11. Render: every module's Render(FrameView) (headless: keeps its data).
 // 12. End-of-frame routines resume.
 // 13. Deferred destruction: objects and components destroyed during the frame get OnDisable
 //     and OnDestroy and are removed; their handles then test false.
@@ -97,6 +119,50 @@ struct EngineConfig {
 inline constexpr float kMaxTimeScale = 100;
 inline constexpr int kMaxPhysicsStepsPerFrame = 100;
 
+// Live components of one kind in hierarchy order, read as T (a class of that kind).
+template <class T>
+class ComponentList {
+ public:
+  explicit ComponentList(const std::vector<Component*>& list) : list_(&list) {}
+  class iterator {
+   public:
+    explicit iterator(std::vector<Component*>::const_iterator it) : it_(it) {}
+    T& operator*() const { return static_cast<T&>(**it_); }
+    iterator& operator++() {
+      ++it_;
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return it_ == o.it_; }
+
+   private:
+    std::vector<Component*>::const_iterator it_;
+  };
+  iterator begin() const { return iterator(list_->begin()); }
+  iterator end() const { return iterator(list_->end()); }
+  size_t size() const { return list_->size(); }
+  bool empty() const { return list_->empty(); }
+  T& operator[](size_t i) const { return static_cast<T&>(*(*list_)[i]); }
+  template <class U>
+  ComponentList<U> As() const {
+    return ComponentList<U>(*list_);
+  }
+
+ private:
+  const std::vector<Component*>* list_;
+};
+
+// What the render step hands every module.
+struct FrameView {
+  uint64_t frame = 0;
+  double delta = 0;         // this frame's real (unscaled) duration
+  double scaledDelta = 0;   // its game-time duration
+  float interpolation = 0;  // physics time accumulated past the last step, in fixed steps
+  ComponentList<Component> renderers;  // eng::Renderer (render.h)
+  ComponentList<Graphic> widgets;
+  ComponentList<Component> cameras;    // eng::Camera (camera.h)
+  ComponentList<Canvas> canvases;
+};
+
 // Systems beside the core (physics, rendering) that take part in the frame.
 class EngineModule {
  public:
@@ -104,7 +170,7 @@ class EngineModule {
   // After the physics-step hooks of each physics step.
   virtual void PhysicsStep(float dt) {}
   // In the render step of every frame.
-  virtual void Render() {}
+  virtual void Render(const FrameView& view) {}
   // Before deferred destruction removes objects (the object is still whole).
   virtual void BeforeRemove(SceneObject& object) {}
 };
@@ -138,7 +204,11 @@ class Engine {
   static Engine* Current();
 
   // --- frames ---
+  // A fixed frame: the config's frame duration (headless runs).
   void Step();
+  // A frame of real duration dt seconds (a window's display rate). A dt that is not a
+  // finite number of at least 0 counts as 0, with a warning.
+  void Step(double dt);
   void RunFrames(int count);
   void RunSeconds(double seconds);  // frames until that much unscaled time has passed
   uint64_t FrameCount() const { return frame_; }
@@ -157,6 +227,8 @@ class Engine {
   void SetFixedDeltaTime(double seconds);
   float MaximumDeltaTime() const { return static_cast<float>(config_.maximumDeltaTime); }
   bool InPhysicsStep() const { return inPhysicsStep_; }
+  // Scaled time accumulated past the last physics step, in fixed steps (0..1).
+  float Interpolation() const;
 
   // --- objects ---
   // A new active object: a root of the scene being built or the active scene, or a child.
@@ -205,6 +277,11 @@ class Engine {
   // Every live object, depth first in hierarchy order.
   void ForEachObject(const std::function<void(SceneObject&)>& fn) const;
   const std::vector<SceneObject*>& Roots() const { return roots_; }
+  // The render seam's lists (see the top of this header).
+  ComponentList<Component> Renderers() const { return ComponentList<Component>(HookList(kRoleRenderer)); }
+  ComponentList<Graphic> Widgets() const { return ComponentList<Graphic>(HookList(kRoleWidget)); }
+  ComponentList<Component> Cameras() const { return ComponentList<Component>(HookList(kRoleCamera)); }
+  ComponentList<Canvas> Canvases() const { return ComponentList<Canvas>(HookList(kRoleCanvas)); }
 
   // --- scenes ---
   void RegisterScene(int buildIndex, std::string name, SceneBuilder build);
@@ -304,6 +381,9 @@ class Engine {
   void RemoveRoot(SceneObject& object);
   void AddRoot(SceneObject& object);
   void RebuildHookLists();
+  void RebuildRoleLists() const;
+  const std::vector<Component*>& HookList(uint32_t bit) const;
+  void RunFrame(double dt, bool fixed);
   void RunHooks(uint32_t bit, const std::vector<Component*>& list, void (Component::*hook)(), const char* what);
   void RunRoutines(bool endOfFrame);
   bool ResumeRoutine(RoutineState& r);
@@ -346,6 +426,8 @@ class Engine {
   // ordered hook lists, rebuilt when the hierarchy changes
   uint64_t structureVersion_ = 1, builtVersion_ = 0;
   std::vector<Component*> updateList_, physicsList_, lateList_;
+  mutable uint64_t rolesVersion_ = 0;
+  mutable std::vector<Component*> rendererList_, widgetList_, cameraList_, canvasList_;
 
   // routines and timed calls
   std::vector<std::unique_ptr<RoutineState>> routines_;

@@ -43,6 +43,13 @@ enum HookBits : uint32_t {
   kHookDrag = 1u << 6,
   kHookEndDrag = 1u << 7,
   kHookBeginDrag = 1u << 8,
+  // Kinds the engine keeps live lists of for drawing (engine.h, the render seam). A class
+  // declares its kind with `static constexpr uint32_t kRenderRole = kRoleRenderer;`, and
+  // classes derived from it inherit it.
+  kRoleRenderer = 1u << 9,
+  kRoleWidget = 1u << 10,
+  kRoleCamera = 1u << 11,
+  kRoleCanvas = 1u << 12,
 };
 
 class Component : public Tracked {
@@ -154,6 +161,7 @@ constexpr uint32_t DetectHooks() {
   if constexpr (!std::is_same_v<decltype(&T::OnBeginDrag), P>) m |= kHookBeginDrag;
   if constexpr (!std::is_same_v<decltype(&T::OnDrag), P>) m |= kHookDrag;
   if constexpr (!std::is_same_v<decltype(&T::OnEndDrag), P>) m |= kHookEndDrag;
+  if constexpr (requires { T::kRenderRole; }) m |= T::kRenderRole;
   return m;
 }
 

@@ -44,6 +44,7 @@ class RectTransform : public Transform {
 // from the front, so what is drawn on top is what takes the tap.
 class Canvas : public Component {
  public:
+  static constexpr uint32_t kRenderRole = kRoleCanvas;
   int sortingOrder = 0;
   // A nested canvas that overrides sorting places its subtree by its own sortingOrder
   // instead of its root canvas's.
@@ -67,6 +68,7 @@ class CanvasGroup : public Component {
 
 class Graphic : public Component {
  public:
+  static constexpr uint32_t kRenderRole = kRoleWidget;
   Color color = Color::White();
   bool raycastTarget = true;
   RectTransform* Rect() const;

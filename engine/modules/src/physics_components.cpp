@@ -334,6 +334,18 @@ Vec3 Rigidbody::GetPointVelocity(Vec3 p) const {
 
 Vec3 Rigidbody::Position() const { return GetTransform().Position(); }
 Quat Rigidbody::Rotation() const { return GetTransform().Rotation(); }
+
+bool Rigidbody::Interpolates() const {
+  return entry_ && !kinematic_ && GetTransform().PoseVersion() == interpolatedVersion_;
+}
+Vec3 Rigidbody::InterpolatedPosition() const {
+  if (!Interpolates()) return GetTransform().Position();
+  return math::Lerp(fromPosition_, toPosition_, GetEngine().Interpolation());
+}
+Quat Rigidbody::InterpolatedRotation() const {
+  if (!Interpolates()) return GetTransform().Rotation();
+  return math::Slerp(fromRotation_, toRotation_, GetEngine().Interpolation());
+}
 void Rigidbody::MovePosition(Vec3 p) { GetTransform().SetPosition(p); }
 void Rigidbody::MoveRotation(Quat q) { GetTransform().SetRotation(q); }
 

@@ -618,8 +618,15 @@ void World::WriteBack() {
     const btTransform& f = b->body->getWorldTransform();
     btQuaternion r = f.getRotation();
     Transform& t = b->rb->GetTransform();
-    t.SetPositionAndRotation(ToVec(f.getOrigin() - quatRotate(r, b->comOffset)), ToQuat(r));
-    b->writtenVersion = t.PoseVersion();
+    Rigidbody& rb = *b->rb;
+    // Moved by code since the last write-back: start from where the code put it.
+    bool untouched = rb.interpolatedVersion_ == t.PoseVersion();
+    rb.fromPosition_ = untouched ? rb.toPosition_ : t.Position();
+    rb.fromRotation_ = untouched ? rb.toRotation_ : t.Rotation();
+    rb.toPosition_ = ToVec(f.getOrigin() - quatRotate(r, b->comOffset));
+    rb.toRotation_ = ToQuat(r);
+    t.SetPositionAndRotation(rb.toPosition_, rb.toRotation_);
+    b->writtenVersion = rb.interpolatedVersion_ = t.PoseVersion();
   }
 }
 

@@ -61,7 +61,7 @@ ScreenBuffer& Graphics::Screen() {
   return screen_;
 }
 
-void Graphics::Render() {
+void Graphics::Render(const FrameView&) {
   Screen();
   ++frames_;
 }

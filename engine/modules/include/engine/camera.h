@@ -15,6 +15,7 @@ namespace eng {
 
 class Camera : public Component {
  public:
+  static constexpr uint32_t kRenderRole = kRoleCamera;
   float fieldOfView = 60;  // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;

@@ -241,6 +241,11 @@ class Rigidbody : public Component {
 
   Vec3 Position() const;
   Quat Rotation() const;
+  // For drawing: a dynamic body's world pose between its last two physics steps at the
+  // engine's interpolation fraction (the render seam of engine.h). The transform's own pose
+  // for a kinematic body, a body out of the world, and one moved by code since its last step.
+  Vec3 InterpolatedPosition() const;
+  Quat InterpolatedRotation() const;
   void MovePosition(Vec3 p);  // sets the transform; the next sync moves the body
   void MoveRotation(Quat q);
 
@@ -263,6 +268,11 @@ class Rigidbody : public Component {
   bool comSet_ = false;
   Vec3 com_{0};
   Vec3 velocity_{0}, angularVelocity_{0};  // kept while the body is out of the world
+  // The world pose before and after the last write-back, and the pose version it left.
+  Vec3 fromPosition_{0}, toPosition_{0};
+  Quat fromRotation_{1, 0, 0, 0}, toRotation_{1, 0, 0, 0};
+  uint64_t interpolatedVersion_ = ~0ull;
+  bool Interpolates() const;
   physics_detail::World* world_ = nullptr;
   physics_detail::BodyEntry* entry_ = nullptr;
 };

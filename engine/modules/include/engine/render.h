@@ -43,7 +43,7 @@ class Graphics : public EngineModule {
   explicit Graphics(Engine& engine);
   static Graphics& Of(Engine& engine);
   ScreenBuffer& Screen();
-  void Render() override;
+  void Render(const FrameView& view) override;
   uint64_t FramesRendered() const { return frames_; }
 
  private:
@@ -147,6 +147,7 @@ class Material {
 
 class Renderer : public Component {
  public:
+  static constexpr uint32_t kRenderRole = kRoleRenderer;
   std::shared_ptr<Material> sharedMaterial;
   // This renderer's own material: on first use a copy of the shared one (a new default
   // material when there is none) replaces it, so changes stay on this renderer.
