@@ -39,7 +39,7 @@ class FrameHashModule : public eng::EngineModule {
  public:
   FrameHashModule(eng::Engine& engine, std::function<void(uint64_t frame, uint64_t hash)> onFrame)
       : engine_(engine), onFrame_(std::move(onFrame)) {}
-  void Render() override { onFrame_(engine_.FrameCount(), SceneHash(engine_)); }
+  void Render(const eng::FrameView&) override { onFrame_(engine_.FrameCount(), SceneHash(engine_)); }
 
  private:
   eng::Engine& engine_;
