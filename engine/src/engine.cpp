@@ -61,6 +61,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
   handles_ = std::make_unique<HandleRegistry>();
   settings_ = std::make_unique<Settings>(config_.dataDir.empty() ? Settings::DefaultFolder() : config_.dataDir);
   http_ = std::make_unique<HttpClient>();
+  http_->SetTimeout(config_.httpTimeout);
   eventSystem_ = std::make_unique<EventSystem>(*this);
   resources_.SetAssetFolders(config_.assetFolders);
   if (!SetCulture(config_.culture)) SetCulture("zh-CN");
@@ -184,6 +185,8 @@ float Engine::Interpolation() const {
 void Engine::RunFrame(double dt, bool fixed) {
   Scope scope(*this);
   ++frame_;
+  http_->SetFrame(frame_);
+  if (fixed) http_->AwaitTransfers();
   unscaledDelta_ = dt;
   unscaledTime_ += unscaledDelta_;
   delta_ = std::min(dt, config_.maximumDeltaTime) * timeScale_;

@@ -54,6 +54,18 @@ class HttpTest : public ::testing::Test {
       res.set_header("Location", "/ok");
       res.set_content("moved", "text/plain");
     });
+    // /hop/N redirects to /hop/N-1, /hop/0 answers.
+    svr_.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      int n = std::stoi(req.matches[1].str());
+      if (n == 0) return res.set_content("arrived", "text/plain");
+      res.status = 301;
+      res.set_header("Location", "/hop/" + std::to_string(n - 1));
+    });
+    svr_.Get("/nolocation", [](const httplib::Request&, httplib::Response& res) { res.status = 302; });
+    svr_.Get("/toftp", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 307;
+      res.set_header("Location", "ftp://127.0.0.1/file");
+    });
     svr_.Get("/notjson", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<html>not { json", "application/json");
     });
@@ -133,7 +145,7 @@ TEST_F(HttpTest, AnswersKeepStatusAndBodyWhateverTheStatus) {
       {"/ok", 200, "hello"},
       {"/missing", 404, "not here"},
       {"/broken", 500, "{\"error\":\"server broke\"}"},
-      {"/moved", 302, "moved"},  // redirects are not followed
+      {"/moved", 200, "hello"},  // the redirect is followed
       {"/notjson", 200, "<html>not { json"},
   };
   eng::HttpClient client;
@@ -152,6 +164,59 @@ TEST_F(HttpTest, AnswersKeepStatusAndBodyWhateverTheStatus) {
   EXPECT_TRUE(capture_->Contains("answered with status 404"));
   EXPECT_TRUE(capture_->Contains("answered with status 500"));
   EXPECT_FALSE(capture_->Contains("/ok"));
+}
+
+TEST_F(HttpTest, RedirectsAreFollowedUpToFiveAndAnUnresolvedOneIsAFailure) {
+  struct Case {
+    const char* path;
+    bool ok;
+    const char* error;
+    long status;
+  };
+  const Case cases[] = {
+      {"/hop/5", true, "", 200},
+      {"/hop/6", false, "too many redirects (more than 5)", 301},
+      {"/nolocation", false, "redirect without a Location (HTTP 302)", 302},
+      {"/toftp", false, "redirect to a URL that is not http or https: ftp://127.0.0.1/file", 307},
+  };
+  eng::HttpClient client;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto request = client.Get(Url(c.path));
+    ASSERT_TRUE(PollUntil(client, [&] { return request->IsDone(); }));
+    const auto& r = request->Result();
+    EXPECT_EQ(r.networkError, !c.ok);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.status, c.status);
+    if (c.ok) {
+      EXPECT_EQ(r.body, "arrived");
+    } else {
+      EXPECT_TRUE(capture_->Contains("HTTP GET " + Url(c.path) + " failed: " + c.error));
+    }
+  }
+}
+
+TEST(HttpRedirectTest, NeverFromHttpsToHttp) {
+  // No https server on the loopback here: the rule is checked on its own.
+  struct Case {
+    const char* from;
+    const char* to;
+    int done;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"https://a.example/x", "http://b.example/y", 0, "redirect from https to http refused: http://b.example/y"},
+      {"HTTPS://a.example/x", "HTTP://b.example/y", 0, "redirect from https to http refused: HTTP://b.example/y"},
+      {"https://a.example/x", "https://b.example/y", 0, ""},
+      {"http://a.example/x", "https://b.example/y", 0, ""},
+      {"http://a.example/x", "http://b.example/y", 4, ""},
+      {"http://a.example/x", "http://b.example/y", 5, "too many redirects (more than 5)"},
+      {"http://a.example/x", "file:///etc/passwd", 0, "redirect to a URL that is not http or https: file:///etc/passwd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    EXPECT_EQ(eng::RedirectRefusal(c.from, c.to, c.done), c.refusal);
+  }
 }
 
 TEST_F(HttpTest, NetworkFailuresAreNotStatuses) {

@@ -114,6 +114,7 @@ struct EngineConfig {
   int screenHeight = 1080;
   std::string culture = "zh-CN";
   uint64_t seed = Random::kDefaultSeed;  // the engine's random generator
+  double httpTimeout = 10;               // seconds a request may take, redirects included
 };
 
 inline constexpr float kMaxTimeScale = 100;
@@ -310,6 +311,8 @@ class Engine {
   VirtualAxisRegistry& GetVirtualInput() { return virtualInput_; }
   EventSystem& GetEventSystem() { return *eventSystem_; }
   HttpClient& Http() { return *http_; }
+  // Carries HTTP requests from now on (curl by default); requests in flight are cancelled.
+  void SetHttpTransport(std::unique_ptr<HttpTransport> transport) { http_->SetTransport(std::move(transport)); }
   LocalClock& Clock() { return clock_; }
   Random& GetRandom() { return random_; }
   uint64_t Seed() const { return config_.seed; }

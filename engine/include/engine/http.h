@@ -1,34 +1,112 @@
 #pragma once
-// HTTP GET on libcurl. Transfers run on one worker thread (curl multi interface, so
-// several run at once); a finished transfer becomes visible only when the main thread
-// calls HttpClient::Poll(), which the engine does once a frame. Game code therefore
-// never sees a half-finished request.
+// HTTP GET behind a transport. The engine's HttpClient hands each request to an
+// HttpTransport (libcurl by default, MakeCurlTransport; a ScriptedTransport in tests) and
+// completes finished requests once a frame, in Poll (frame step 7), so game code never sees
+// a half-finished request. A request's result is never seen in the frame that made it: at the
+// earliest in the next frame's Poll.
 //
-// Only http and https URLs are accepted, certificates are always verified and
-// redirects are not followed. HttpClient and HttpRequest belong to the main thread.
+// Headless (fixed) frames wait, before they begin, for every transfer started in an earlier
+// frame (AwaitTransfers; each at most its own time-out and a second's grace), so a prompt
+// answer is seen in the frame after the request on every machine, and a server that never
+// answers times out at the same simulated moment every time. Frames of real duration
+// (Engine::Step(dt), a window) do not wait.
+//
+// Only http and https URLs are accepted and certificates are always verified. Redirects are
+// followed, at most kMaxRedirects of them, to http and https only and never from https to
+// http; a redirect left unresolved (too many, another scheme, a downgrade, no Location) is a
+// failure with its own error text, never an answer. HttpClient and HttpRequest belong to the
+// main thread.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "engine/async.h"
 
 namespace eng {
 
+inline constexpr int kMaxRedirects = 5;
+
 struct HttpResult {
-  bool networkError = false;  // no answer at all (refused, time-out, DNS, bad URL, cancelled)
-  // curl's error text on a network failure; "HTTP <status>" for an error status
-  // (400 and above), so callers have a line to log; empty otherwise.
+  // No usable answer: refused, time-out, DNS, bad URL, cancelled, or a redirect left
+  // unresolved.
+  bool networkError = false;
+  // The failure's text (curl's, or the redirect's own: "too many redirects ...",
+  // "redirect without a Location ...", "redirect to a URL that is not http or https: ...",
+  // "redirect from https to http refused: ..."); "HTTP <status>" for an error status (400
+  // and above), so callers have a line to log; empty otherwise.
   std::string error;
-  long status = 0;   // HTTP status when an answer came; 0 on a network failure
+  // HTTP status of the answer; 0 when none came; for a redirect left unresolved, the status
+  // of the last redirect.
+  long status = 0;
   std::string body;  // the body as received, whatever its status or content type
 
   // An answer came, but with an error status. Not a network failure: body is kept.
   bool HttpError() const { return !networkError && status >= 400; }
 };
 
-class HttpCore;  // state shared with the worker thread (http.cpp)
+struct HttpFinished {
+  uint64_t id = 0;
+  HttpResult result;
+};
+
+// Carries requests to servers. Start and Cancel come from the main thread; a transport may
+// finish transfers on threads of its own.
+class HttpTransport {
+ public:
+  virtual ~HttpTransport() = default;
+  // Begins a GET. `frame` is the engine frame it is asked in. The result comes back from
+  // TakeFinished exactly once, unless the transfer is cancelled first.
+  virtual void Start(uint64_t id, const std::string& url, double timeoutSeconds, uint64_t frame) = 0;
+  virtual void Cancel(uint64_t id) = 0;
+  // Transfers finished by `frame` and not taken yet.
+  virtual std::vector<HttpFinished> TakeFinished(uint64_t frame) = 0;
+  // Blocks until transfer `id` has finished or `seconds` of real time have passed; true
+  // when it has finished.
+  virtual bool WaitFinished(uint64_t id, double seconds) = 0;
+};
+
+// Why a redirect from `from` to `to`, after `done` earlier redirects of the same request, is
+// not followed; empty when it may be.
+std::string RedirectRefusal(const std::string& from, const std::string& to, int done);
+
+// libcurl: one worker thread drives every transfer (curl multi interface, so several run at
+// once). Null, with an error logged, when curl cannot be set up.
+std::unique_ptr<HttpTransport> MakeCurlTransport();
+
+// Completes each request at a chosen frame with a chosen result; nothing goes on the network.
+class ScriptedTransport : public HttpTransport {
+ public:
+  // Requests for exactly this URL finish `frames` frames after the frame they were made in
+  // (at least 1) with `result`. A later answer for the same URL replaces the earlier one.
+  void Answer(const std::string& url, HttpResult result, uint64_t frames = 1);
+  // Requests no answer matches finish in the next frame as the network error
+  // "no scripted answer for URL".
+  const std::vector<std::string>& Requests() const { return requests_; }
+
+  void Start(uint64_t id, const std::string& url, double timeoutSeconds, uint64_t frame) override;
+  void Cancel(uint64_t id) override;
+  std::vector<HttpFinished> TakeFinished(uint64_t frame) override;
+  bool WaitFinished(uint64_t id, double seconds) override { return true; }
+
+ private:
+  struct Rule {
+    HttpResult result;
+    uint64_t frames = 1;
+  };
+  struct Due {
+    uint64_t frame;
+    HttpFinished finished;
+  };
+  std::map<std::string, Rule> answers_;
+  std::vector<Due> due_;
+  std::vector<std::string> requests_;
+};
+
+class HttpState;  // shared between the client and its requests (http.cpp)
 
 class HttpRequest : public AsyncOperation {
   struct Key {  // only HttpClient makes requests
@@ -38,7 +116,7 @@ class HttpRequest : public AsyncOperation {
   };
 
  public:
-  HttpRequest(Key, std::string url, uint64_t id, std::weak_ptr<HttpCore> core);
+  HttpRequest(Key, std::string url, uint64_t id, std::weak_ptr<HttpState> state);
 
   const std::string& Url() const { return url_; }
   // True only after the Poll() that completed it (or after Cancel()).
@@ -51,40 +129,56 @@ class HttpRequest : public AsyncOperation {
 
  private:
   friend class HttpClient;
+  friend class HttpState;
   void Complete(HttpResult result);
 
   std::string url_;
   uint64_t id_;
-  std::weak_ptr<HttpCore> core_;  // the client may go away first
+  std::weak_ptr<HttpState> state_;  // the client may go away first
   bool done_ = false;
   HttpResult result_;
 };
 
 class HttpClient {
  public:
-  HttpClient();
-  // Cancels pending requests (they finish as "request cancelled") and joins the worker.
+  // Null: the curl transport.
+  explicit HttpClient(std::unique_ptr<HttpTransport> transport = nullptr);
+  // Cancels pending requests (they finish as "request cancelled").
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Whole-request time-out in seconds, default 10; applies to requests made after.
-  // A value that is not a positive number is refused with a warning.
+  // Replaces the transport; requests in flight on the old one are cancelled.
+  void SetTransport(std::unique_ptr<HttpTransport> transport);
+
+  // Whole-request time-out in seconds (redirects included), default 10; applies to requests
+  // made after. A value that is not a positive number is refused with a warning.
   void SetTimeout(double seconds);
   double Timeout() const { return timeout_; }
 
   // Starts a GET. Never null; a request that cannot start fails at the next Poll().
   std::shared_ptr<HttpRequest> Get(const std::string& url);
-  // Main thread: completes the requests whose transfers have finished.
+  // The engine's frame, set at the start of each frame: requests remember it.
+  void SetFrame(uint64_t frame) {
+    frame_ = frame;
+    framed_ = true;
+  }
+  // Main thread: completes the requests whose transfers have finished, except (once frames
+  // are set) those made in the current frame, which wait for the next frame's Poll.
   void Poll();
+  // Waits for every transfer made before the current frame, each at most until its
+  // time-out (plus a second) has passed since it started.
+  void AwaitTransfers();
   // Requests started and not yet completed or cancelled.
   size_t Pending() const;
 
  private:
-  std::shared_ptr<HttpCore> core_;
-  std::thread worker_;
+  void CancelAll();
+  std::shared_ptr<HttpState> state_;
   double timeout_ = 10.0;
   uint64_t nextId_ = 1;
+  uint64_t frame_ = 0;
+  bool framed_ = false;
 };
 
 }  // namespace eng
