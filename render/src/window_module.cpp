@@ -199,7 +199,7 @@ WindowModule::WindowModule(eng::Engine& engine, std::unique_ptr<Window> window, 
 
 WindowModule::~WindowModule() { view_.reset(); }
 
-void WindowModule::Render() {
+void WindowModule::Render(const eng::FrameView&) {
   double start = Now();
   if (!view_->Events() && !closeRequested_) {
     closeRequested_ = true;

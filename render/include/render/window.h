@@ -69,7 +69,7 @@ class WindowModule : public eng::EngineModule {
  public:
   WindowModule(eng::Engine& engine, std::unique_ptr<Window> window, ViewOptions options = {});
   ~WindowModule() override;
-  void Render() override;
+  void Render(const eng::FrameView& view) override;
 
   // Writes the last drawn frame as a PNG. False with `error` when nothing was drawn yet or
   // the file cannot be written.
