@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -273,7 +274,17 @@ int Run(int argc, char** argv, const app::Recording* replay) {
     } else if (seconds > 0) {
       engine.RunSeconds(seconds);
     } else if (view && !scenario && !autoplay) {
-      while (!engine.QuitRequested()) engine.Step();  // play until the window is closed
+      // Play until the window is closed, each frame as long as it really took (the window
+      // paces itself to the display rate).
+      using Clock = std::chrono::steady_clock;
+      Clock::time_point last = Clock::now();
+      double dt = 1.0 / 60.0;
+      while (!engine.QuitRequested()) {
+        engine.Step(dt);
+        Clock::time_point now = Clock::now();
+        dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+      }
     }
   }
   if (view && !screenshot.empty() && result == 0) {

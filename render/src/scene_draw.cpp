@@ -5,6 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/physics.h"
+
 namespace render {
 namespace {
 
@@ -172,8 +174,23 @@ void BuildTerrain(Mesh& mesh, const eng::HeightField& f) {
   mesh.Upload(b.vertices, b.indices);
 }
 
+eng::Mat4 Pose(Vec3 position, eng::Quat rotation) { return glm::translate(eng::Mat4(1), position) * glm::mat4_cast(rotation); }
+
+// Where the physics step left a transform, moved to where its dynamic body is at the frame's
+// interpolation fraction: the nearest body up the hierarchy carries the object with it.
+eng::Mat4 Interpolation(const eng::Transform& t) {
+  for (const eng::Transform* p = &t; p; p = p->Parent()) {
+    auto* body = p->Object().GetComponent<eng::Rigidbody>();
+    if (!body || !body->IsActiveAndEnabled()) continue;
+    if (body->IsKinematic()) return eng::Mat4(1);
+    return Pose(body->InterpolatedPosition(), body->InterpolatedRotation()) *
+           glm::inverse(Pose(p->Position(), p->Rotation()));
+  }
+  return eng::Mat4(1);
+}
+
 eng::Mat4 ModelMatrix(const eng::Transform& t) {
-  return glm::translate(eng::Mat4(1), t.Position()) * glm::mat4_cast(t.Rotation()) * glm::scale(eng::Mat4(1), t.LossyScale());
+  return Interpolation(t) * Pose(t.Position(), t.Rotation()) * glm::scale(eng::Mat4(1), t.LossyScale());
 }
 
 eng::Vec4 Mix(eng::Color a, eng::Color b, float t) {
@@ -257,13 +274,13 @@ GLuint SceneDraw::TextureFor(const eng::Texture* texture) const {
   return it == textures_.end() || it->second.texture.expired() ? 0 : it->second.target->ColorTexture();
 }
 
-void SceneDraw::Draw(eng::Engine& engine, const Target& screen) {
+void SceneDraw::Draw(const eng::FrameView& frame, const Target& screen) {
   drawCalls_ = 0;
   std::erase_if(terrains_, [](auto& t) { return t.second.field.expired(); });
   std::erase_if(textures_, [](auto& t) { return t.second.texture.expired(); });
   std::vector<eng::Camera*> cameras;
-  for (eng::Camera* c : engine.FindObjectsOfType<eng::Camera>())
-    if (c->IsActiveAndEnabled()) cameras.push_back(c);
+  for (eng::Camera& c : frame.cameras.As<eng::Camera>())
+    if (c.IsActiveAndEnabled()) cameras.push_back(&c);
   std::stable_sort(cameras.begin(), cameras.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
 
   glEnable(GL_DEPTH_TEST);
@@ -281,7 +298,7 @@ void SceneDraw::Draw(eng::Engine& engine, const Target& screen) {
     t.target->Bind();
     glClearColor(c->backgroundColor.r, c->backgroundColor.g, c->backgroundColor.b, c->backgroundColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawCamera(engine, *c, t.target->Width(), t.target->Height());
+    DrawCamera(frame, *c, t.target->Width(), t.target->Height());
   }
 
   screen.Bind();
@@ -291,7 +308,7 @@ void SceneDraw::Draw(eng::Engine& engine, const Target& screen) {
     if (!cleared) glClearColor(c->backgroundColor.r, c->backgroundColor.g, c->backgroundColor.b, 1);
     glClear(cleared ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     cleared = true;
-    DrawCamera(engine, *c, screen.Width(), screen.Height());
+    DrawCamera(frame, *c, screen.Width(), screen.Height());
   }
   if (!cleared) {
     glClearColor(0, 0, 0, 1);
@@ -302,9 +319,10 @@ void SceneDraw::Draw(eng::Engine& engine, const Target& screen) {
   glDisable(GL_BLEND);
 }
 
-void SceneDraw::DrawCamera(eng::Engine& engine, const eng::Camera& camera, int width, int height) {
+void SceneDraw::DrawCamera(const eng::FrameView& frame, const eng::Camera& camera, int width, int height) {
   const eng::Transform& ct = camera.GetTransform();
-  eng::Mat4 view = glm::inverse(glm::translate(eng::Mat4(1), ct.Position()) * glm::mat4_cast(ct.Rotation()));
+  eng::Mat4 cameraPose = Interpolation(ct) * Pose(ct.Position(), ct.Rotation());
+  eng::Mat4 view = glm::inverse(cameraPose);
   float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
   float nearClip = std::max(1e-4f, camera.nearClipPlane), farClip = std::max(nearClip * 1.001f, camera.farClipPlane);
   eng::Mat4 projection =
@@ -313,7 +331,7 @@ void SceneDraw::DrawCamera(eng::Engine& engine, const eng::Camera& camera, int w
                             -camera.orthographicSize, camera.orthographicSize, nearClip, farClip)
           : glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
   eng::Mat4 viewProjection = projection * view;
-  Vec3 eye = ct.Position();
+  Vec3 eye = Vec3(cameraPose[3]);
 
   struct Item {
     const Mesh* mesh;
@@ -324,11 +342,11 @@ void SceneDraw::DrawCamera(eng::Engine& engine, const eng::Camera& camera, int w
   };
   std::vector<Item> opaque, blended;
   std::vector<ColorVertex> lines;
-  engine.ForEachObject([&](eng::SceneObject& o) {
-    if (!o.ActiveInHierarchy() || o.IsHidden()) return;
-    for (auto& component : o.Components()) {
-      auto* r = dynamic_cast<eng::Renderer*>(component.get());
-      if (!r || !r->IsActiveAndEnabled()) continue;
+  for (eng::Renderer& renderer : frame.renderers.As<eng::Renderer>()) {
+    eng::Renderer* r = &renderer;
+    eng::SceneObject& o = r->Object();
+    if (!r->IsActiveAndEnabled() || o.IsHidden()) continue;
+    {
       eng::Color tint = MaterialColor(*r);
       if (auto* m = dynamic_cast<eng::MeshRenderer*>(r)) {
         const Mesh* mesh = MeshFor(*m);
@@ -338,8 +356,8 @@ void SceneDraw::DrawCamera(eng::Engine& engine, const eng::Camera& camera, int w
           eng::Color e = m->sharedMaterial->GetColor("_EmissionColor");
           emission = Vec3(e.r, e.g, e.b);
         }
-        Item item{mesh, ModelMatrix(o.GetTransform()), Times(m->color, tint), emission,
-                  glm::distance(eye, o.GetTransform().Position())};
+        eng::Mat4 model = ModelMatrix(o.GetTransform());
+        Item item{mesh, model, Times(m->color, tint), emission, glm::distance(eye, Vec3(model[3]))};
         (item.color.a < 0.999f ? blended : opaque).push_back(item);
       } else if (auto* l = dynamic_cast<eng::LineRenderer*>(r)) {
         std::vector<Vec3> points;
@@ -353,7 +371,7 @@ void SceneDraw::DrawCamera(eng::Engine& engine, const eng::Camera& camera, int w
         AddBand(lines, points, eye, t->startWidth, t->endWidth, t->startColor, t->endColor, tint);
       }
     }
-  });
+  }
 
   glUseProgram(lit_.Id());
   glUniformMatrix4fv(lit_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));

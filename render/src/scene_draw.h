@@ -20,7 +20,7 @@ class SceneDraw {
   // False with `error` when the shaders do not build.
   bool Init(std::string& error);
   // Draws into `screen` (bound by the caller's target); clears it first.
-  void Draw(eng::Engine& engine, const Target& screen);
+  void Draw(const eng::FrameView& frame, const Target& screen);
   // The GL texture a camera drew a render texture into, or 0.
   GLuint TextureFor(const eng::Texture* texture) const;
   int DrawCalls() const { return drawCalls_; }
@@ -34,7 +34,7 @@ class SceneDraw {
     std::weak_ptr<const eng::HeightField> field;
     std::unique_ptr<Mesh> mesh;
   };
-  void DrawCamera(eng::Engine& engine, const eng::Camera& camera, int width, int height);
+  void DrawCamera(const eng::FrameView& frame, const eng::Camera& camera, int width, int height);
   const Mesh* MeshFor(const eng::MeshRenderer& renderer);
   void DrawLines(const std::vector<ColorVertex>& vertices);
 

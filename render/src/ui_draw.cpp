@@ -37,11 +37,9 @@ UiDraw::~UiDraw() {
   for (auto& [key, upload] : uploads_) glDeleteTextures(1, &upload.second);
 }
 
-void UiDraw::CollectGlyphs(eng::Engine& engine, Fonts& fonts) {
-  engine.ForEachObject([&](eng::SceneObject& o) {
-    if (!o.ActiveInHierarchy()) return;
-    if (auto* t = o.GetComponent<eng::Text>()) fonts.Need(t->text);
-  });
+void UiDraw::CollectGlyphs(const eng::FrameView& frame, Fonts& fonts) {
+  for (eng::Graphic& g : frame.widgets)
+    if (auto* t = dynamic_cast<eng::Text*>(&g); t && t->IsActiveAndEnabled()) fonts.Need(t->text);
 }
 
 ImTextureID UiDraw::TextureOf(const std::shared_ptr<eng::Texture>& texture, const SceneDraw& scene) {

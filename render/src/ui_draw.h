@@ -19,7 +19,7 @@ class UiDraw {
  public:
   ~UiDraw();
   // Notes every active text's characters (call before the frame's font rebuild).
-  void CollectGlyphs(eng::Engine& engine, Fonts& fonts);
+  void CollectGlyphs(const eng::FrameView& frame, Fonts& fonts);
   // Draws into `list`; `height` is the screen's height in engine pixels and `toPoints` turns
   // engine pixels into the list's units.
   void Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, const SceneDraw& scene, float height,

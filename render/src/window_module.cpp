@@ -107,19 +107,19 @@ class WindowView {
   }
 
   // Draws the frame into the target, keeps its pixels, and shows it.
-  void Draw(double frameMs, double drawMs) {
+  void Draw(const eng::FrameView& frame, double frameMs, double drawMs) {
     int w = 1, h = 1;
     window_.DrawableSize(w, h);
     // A minimised or 1 x 1 window still gets a frame; the engine keeps stepping either way.
     if (engine_.ScreenWidth() != w || engine_.ScreenHeight() != h) engine_.SetScreenSize(w, h);
-    ui_.CollectGlyphs(engine_, fonts_);
+    ui_.CollectGlyphs(frame, fonts_);
     fonts_.Rebuild();
     if (!target_.Ensure(w, h)) {
       eng::Log::Error("window: no frame buffer of " + std::to_string(w) + " x " + std::to_string(h));
       return;
     }
     target_.Bind();
-    if (sceneReady_) scene_.Draw(engine_, target_);
+    if (sceneReady_) scene_.Draw(frame, target_);
     else {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -199,7 +199,7 @@ WindowModule::WindowModule(eng::Engine& engine, std::unique_ptr<Window> window, 
 
 WindowModule::~WindowModule() { view_.reset(); }
 
-void WindowModule::Render(const eng::FrameView&) {
+void WindowModule::Render(const eng::FrameView& frame) {
   double start = Now();
   if (!view_->Events() && !closeRequested_) {
     closeRequested_ = true;
@@ -207,7 +207,7 @@ void WindowModule::Render(const eng::FrameView&) {
   }
   double frameMs = lastFrameStart_ > 0 ? (start - lastFrameStart_) * 1000 : 0;
   lastFrameStart_ = start;
-  view_->Draw(frameMs, lastDrawMs_);
+  view_->Draw(frame, frameMs, lastDrawMs_);
   if (shotPending_ && engine_.FrameCount() >= shotFrame_) {
     shotPending_ = false;
     shotDone_ = true;
