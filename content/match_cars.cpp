@@ -2,6 +2,7 @@
 
 #include "KitLayers.h"
 #include "canvas_layers.h"
+#include "match_parts.h"
 #include "engine/camera.h"
 #include "engine/physics.h"
 #include "engine/render.h"
@@ -97,16 +98,7 @@ DrivableCar BuildDrivableCar(eng::Engine& engine, const std::string& name, eng::
   auto& canvas = engine.CreateUIObject("CarCanvas");
   canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
   out.canvas = &canvas;
-  auto& look = Widget(canvas, "LookArea", {480, 0}, {960, 1080});
-  look.AddComponent<eng::Image>()->color.a = 0;
-  auto& marker = Widget(canvas, "TouchPointer", {480, 0}, {40, 40});
-  auto* markerImage = marker.AddComponent<eng::Image>();
-  markerImage->color = {1, 1, 1, 0.35f};
-  markerImage->raycastTarget = false;
-  auto* lookArea = look.AddComponent<MoveCamera>();
-  lookArea->touchArea = static_cast<eng::RectTransform*>(&look.GetTransform());
-  lookArea->touchPointer = static_cast<eng::RectTransform*>(&marker.GetTransform());
-  out.camera->moveCamera = lookArea;
+  out.camera->moveCamera = &AddLookArea(canvas, {480, 0}, {960, 1080});
   auto& stickBase = Widget(canvas, "car_stick", {-660, -240}, {200, 200});
   stickBase.AddComponent<eng::Image>()->color = {0.1f, 0.12f, 0.15f, 0.45f};
   auto& handle = Widget(stickBase, "Handle", {0, 0}, {80, 80});

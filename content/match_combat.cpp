@@ -17,6 +17,7 @@
 #include "engine/camera.h"
 #include "engine/render.h"
 #include "island.h"
+#include "match_parts.h"
 #include "match/AimAssist.h"
 #include "match/CanvasScreenShot.h"
 #include "match/CircleManager.h"
@@ -43,16 +44,6 @@ constexpr float kEnemyAccuracySpread = 2;  // degrees
 
 eng::RectTransform& Rect(eng::SceneObject& o) { return static_cast<eng::RectTransform&>(o.GetTransform()); }
 
-void Shape(eng::SceneObject& o, eng::PrimitiveShape shape, eng::Color color) {
-  auto* mesh = o.AddComponent<eng::MeshRenderer>();
-  mesh->shape = shape;
-  mesh->color = color;
-  auto material = std::make_shared<eng::Material>();
-  material->name = o.Name();
-  material->SetMainColor(color);
-  mesh->SetMaterial(material);
-}
-
 // A character the spawners make: tagged "AI" and counted when it is an enemy.
 void BuildAI(eng::SceneObject& o, kit::KitFaction faction) {
   o.SetLayer(kit::kLayerCharacter);
@@ -69,7 +60,7 @@ void BuildAI(eng::SceneObject& o, kit::KitFaction faction) {
   auto& model = o.GetEngine().CreateObject("Model", &o.GetTransform());
   model.GetTransform().SetLocalPosition({0, 0.9f, 0});
   model.GetTransform().SetLocalScale({0.7f, 0.9f, 0.7f});
-  Shape(model, eng::PrimitiveShape::Capsule,
+  AddMesh(model, eng::PrimitiveShape::Capsule,
         faction == kit::KitFaction::Enemy ? eng::Color{0.8f, 0.15f, 0.15f, 1} : eng::Color{0.2f, 0.5f, 0.9f, 1});
 }
 
@@ -117,7 +108,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
   auto& wall = e.CreateObject("ZoneWall");
   auto& wallShape = e.CreateObject("Wall", &wall.GetTransform());
   wallShape.GetTransform().SetLocalScale({1, 150, 1});  // a tall, unit-diameter cylinder
-  Shape(wallShape, eng::PrimitiveShape::Cylinder, {0.2f, 0.45f, 1, 0.35f});
+  AddMesh(wallShape, eng::PrimitiveShape::Cylinder, {0.2f, 0.45f, 1, 0.35f});
   zone->m_transCircle = &wall.GetTransform();
 
   // --- the maps ---

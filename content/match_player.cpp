@@ -10,6 +10,7 @@
 #include "KitScreenCanvas.h"
 #include "vehicle/MatchPlayerInput.h"
 #include "canvas_layers.h"
+#include "match_parts.h"
 #include "engine/animator.h"
 #include "engine/physics.h"
 #include "engine/render.h"
@@ -25,17 +26,6 @@
 namespace content {
 
 namespace {
-
-eng::MeshRenderer& Mesh(eng::SceneObject& o, eng::PrimitiveShape shape, eng::Color color) {
-  auto* mesh = o.AddComponent<eng::MeshRenderer>();
-  mesh->shape = shape;
-  mesh->color = color;
-  auto material = std::make_shared<eng::Material>();
-  material->name = o.Name();
-  material->SetMainColor(color);
-  mesh->SetMaterial(material);
-  return *mesh;
-}
 
 // A button that taps the named on-screen button when clicked.
 eng::SceneObject& SimButton(eng::SceneObject& canvas, const std::string& name, eng::Vec2 at, const std::string& caption,
@@ -83,7 +73,7 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   auto* animator = player.AddComponent<eng::Animator>();
   auto* fall = player.AddComponent<vFreefallController>();
   auto* canopy = player.AddComponent<vParachuteController>();
-  Mesh(player, eng::PrimitiveShape::Capsule, {0.85f, 0.55f, 0.2f, 1});
+  AddMesh(player, eng::PrimitiveShape::Capsule, {0.85f, 0.55f, 0.2f, 1});
   input->cc = motor;
   input->animator = animator;
   input->tpCamera = camera.GetComponent<kit::KitCamera>();
@@ -112,7 +102,7 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   canopyModel.SetLayer(kit::kLayerPivot);
   canopyModel.GetTransform().SetLocalPosition({0, 1.5f, 0});
   canopyModel.GetTransform().SetLocalScale({6, 1, 4});
-  Mesh(canopyModel, eng::PrimitiveShape::Sphere, {0.9f, 0.2f, 0.2f, 1});
+  AddMesh(canopyModel, eng::PrimitiveShape::Sphere, {0.9f, 0.2f, 0.2f, 1});
   canopy->parachuteTilt = &tilt;
 
   auto& items = e.CreateObject("KitItemManager", &player.GetTransform());
@@ -129,16 +119,7 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   input->hud = hud;
 
   // The right half below the top strip, which keeps the match's pause button free.
-  auto& look = Widget(canvas, "LookArea", {480, -100}, {960, 880});
-  look.AddComponent<eng::Image>()->color.a = 0;
-  auto& marker = Widget(canvas, "TouchPointer", {480, 0}, {40, 40});
-  auto* markerImage = marker.AddComponent<eng::Image>();
-  markerImage->color = {1, 1, 1, 0.35f};
-  markerImage->raycastTarget = false;
-  auto* lookArea = look.AddComponent<MoveCamera>();
-  lookArea->touchArea = static_cast<eng::RectTransform*>(&look.GetTransform());
-  lookArea->touchPointer = static_cast<eng::RectTransform*>(&marker.GetTransform());
-  input->lookArea = lookArea;
+  input->lookArea = &AddLookArea(canvas, {480, -100}, {960, 880});
 
   auto& movement = Widget(canvas, "movement_btn", {-660, -240}, {320, 320});
   movement.AddComponent<eng::Image>()->color = {1, 1, 1, 0.12f};
