@@ -98,7 +98,7 @@ bool CastFromShooter(eng::Engine& engine, const eng::SceneObject& shooter, eng::
   eng::Vec3 dir = eng::math::Normalized(direction);
   if (dir == eng::Vec3(0) || !(range > 0)) return false;
   auto& world = eng::PhysicsWorld::Of(engine);
-  // The part of the ray inside the shooter's own body is skipped: what lies before it
+  // The stretch of the ray inside the shooter's own body is skipped: what lies before it
   // (a wall between the camera and the player) still stops the shot.
   float enter = 0, exit = 0;
   auto* capsule = shooter.GetComponent<eng::CapsuleCollider>();

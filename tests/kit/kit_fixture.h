@@ -58,6 +58,12 @@ class KitTest : public EngineTest {
     engine().EndBuild();
     return *motor;
   }
+  // A test stick on the character, wired as its movement source.
+  FakeStick& GiveStick(kit::KitMotor& m) {
+    FakeStick& stick = *m.Object().AddComponent<FakeStick>();
+    input->moveStick = &stick;
+    return stick;
+  }
   kit::KitCamera& Camera() {
     auto& o = engine().CreateObject("KitCamera");
     o.SetTag("MainCamera");

@@ -17,8 +17,7 @@ TEST_F(KitTest, ACapsuleDroppedOnFlatGroundGroundsAndWalksAtTheSetSpeed) {
   EXPECT_LT(m.groundDistance, 0.1f);
   EXPECT_NEAR(m.GetTransform().Position().y, 0, 0.1f);
 
-  FakeStick& stick = *m.Object().AddComponent<FakeStick>();
-  input->moveStick = &stick;
+  FakeStick& stick = GiveStick(m);
   stick.v = 1;
   RunFrames(10);  // up to speed
   eng::Vec3 from = m.GetTransform().Position();
@@ -37,8 +36,7 @@ TEST_F(KitTest, AWallStopsTheCharacter) {
   Ground();
   Wall({50, 1, 54}, {10, 2, 1});  // its near face at z = 53.5
   KitMotor& m = Character({50, 0.05f, 50});
-  FakeStick& stick = *m.Object().AddComponent<FakeStick>();
-  input->moveStick = &stick;
+  FakeStick& stick = GiveStick(m);
   stick.v = 1;
   RunFrames(150);
   float z = m.GetTransform().Position().z;
@@ -113,8 +111,7 @@ TEST_F(KitTest, DeathIsRaisedOnceAndLaterDamageIsIgnored) {
 TEST_F(KitTest, SprintDrainsStaminaUntilItStopsAndAJumpRisesAndLands) {
   Ground();
   KitMotor& m = Character({50, 0.05f, 50});
-  FakeStick& stick = *m.Object().AddComponent<FakeStick>();
-  input->moveStick = &stick;
+  FakeStick& stick = GiveStick(m);
   RunFrames(10);
   stick.v = 1;
   m.SprintToggle();
@@ -143,8 +140,7 @@ TEST_F(KitTest, SprintDrainsStaminaUntilItStopsAndAJumpRisesAndLands) {
 TEST_F(KitTest, FreeFallAndCanopyFlagsSuspendLocomotion) {
   Ground();
   KitMotor& m = Character({50, 0.05f, 50});
-  FakeStick& stick = *m.Object().AddComponent<FakeStick>();
-  input->moveStick = &stick;
+  FakeStick& stick = GiveStick(m);
   RunFrames(10);
   stick.v = 1;
   for (bool* flag : {&m.isFreefall, &m.isParachute}) {

@@ -88,7 +88,7 @@ class Image : public Graphic {
 class RawImage : public Graphic {
  public:
   std::shared_ptr<Texture> texture;
-  // The part of the texture shown, in 0..1 texture coordinates.
+  // The rectangle of the texture shown, in 0..1 texture coordinates.
   eng::Rect uvRect{0, 0, 1, 1};
 };
 
