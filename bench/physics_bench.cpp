@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 
 namespace {
 

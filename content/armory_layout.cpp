@@ -8,7 +8,7 @@
 #include "armory/WeaponUI.h"
 #include "armory/Weapon_Card.h"
 #include "canvas_layers.h"
-#include "engine/render.h"
+#include "engine/modules/render.h"
 #include "shell_templates.h"
 
 namespace content {

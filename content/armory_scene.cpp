@@ -1,6 +1,6 @@
 #include "armory_layout.h"
 #include "content.h"
-#include "engine/camera.h"
+#include "engine/modules/camera.h"
 
 namespace content {
 

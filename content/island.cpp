@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "KitLayers.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 #include "engine/random.h"
-#include "engine/render.h"
+#include "engine/modules/render.h"
 
 namespace content {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/geometry.h"
+#include "engine/modules/geometry.h"
 
 namespace content {
 

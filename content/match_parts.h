@@ -1,7 +1,7 @@
 #pragma once
 // Pieces the match's content files build alike.
 #include "engine/engine.h"
-#include "engine/render.h"
+#include "engine/modules/render.h"
 
 class MoveCamera;
 

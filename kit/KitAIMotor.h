@@ -7,7 +7,7 @@
 #include "KitCharacter.h"
 #include "KitWeapon.h"
 #include "engine/math.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 
 namespace kit {
 

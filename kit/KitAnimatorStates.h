@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/animator.h"
+#include "engine/modules/animator.h"
 
 namespace kit {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/camera.h"
+#include "engine/modules/camera.h"
 #include "engine/handle.h"
 #include "engine/object.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 
 namespace kit {
 

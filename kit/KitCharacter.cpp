@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 #include "engine/published.h"
 
 namespace kit {

@@ -23,7 +23,7 @@
 
 #include "KitBehaviour.h"
 #include "KitInputBinding.h"
-#include "engine/animator.h"
+#include "engine/modules/animator.h"
 #include "engine/event.h"
 #include "engine/handle.h"
 

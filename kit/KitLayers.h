@@ -1,6 +1,6 @@
 #pragma once
 // The physics layers the kit and the scenes built on it agree on.
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 
 namespace kit {
 

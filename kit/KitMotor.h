@@ -16,8 +16,8 @@
 #include <string>
 
 #include "KitCharacter.h"
-#include "engine/animator.h"
-#include "engine/physics.h"
+#include "engine/modules/animator.h"
+#include "engine/modules/physics.h"
 
 namespace kit {
 

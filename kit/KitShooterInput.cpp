@@ -3,7 +3,7 @@
 #include "KitCamera.h"
 #include "KitMotor.h"
 #include "KitWeapon.h"
-#include "engine/camera.h"
+#include "engine/modules/camera.h"
 #include "engine/engine.h"
 
 namespace kit {

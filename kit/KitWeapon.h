@@ -20,7 +20,7 @@
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 #include "engine/ui.h"
 
 namespace eng {

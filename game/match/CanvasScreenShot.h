@@ -3,10 +3,10 @@
 // big map's area around the player's arrow, shown on the minimap.
 #include <memory>
 
-#include "engine/camera.h"
+#include "engine/modules/camera.h"
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/render.h"
+#include "engine/modules/render.h"
 #include "engine/routine.h"
 #include "engine/ui.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/render.h"
+#include "engine/modules/render.h"
 
 class CircleClip : public eng::Component {
  public:

@@ -1,6 +1,6 @@
 #include "match/DetectionRotate.h"
 
-#include "engine/camera.h"
+#include "engine/modules/camera.h"
 #include "engine/statics.h"
 #include "shell/DataItem.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/camera.h"
+#include "engine/modules/camera.h"
 #include "engine/engine.h"
 
 namespace Lumen {

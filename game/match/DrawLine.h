@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/object.h"
-#include "engine/physics2d.h"
-#include "engine/render.h"
+#include "engine/modules/physics2d.h"
+#include "engine/modules/render.h"
 
 namespace Lumen {
 

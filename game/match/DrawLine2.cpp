@@ -1,6 +1,6 @@
 #include "match/DrawLine2.h"
 
-#include "engine/camera.h"
+#include "engine/modules/camera.h"
 #include "engine/engine.h"
 
 void DrawLine2::OnUpdate() {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/object.h"
-#include "engine/physics2d.h"
-#include "engine/render.h"
+#include "engine/modules/physics2d.h"
+#include "engine/modules/render.h"
 
 class DrawLine2 : public eng::Component {
  public:

@@ -2,7 +2,7 @@
 
 #include "KitCamera.h"
 #include "KitMotor.h"
-#include "engine/animator.h"
+#include "engine/modules/animator.h"
 #include "engine/engine.h"
 #include "match/DescentMath.h"
 #include "shell/DataItem.h"

@@ -6,7 +6,7 @@
 #include "KitBehaviour.h"
 #include "KitInput.h"
 #include "KitItemManager.h"
-#include "engine/camera.h"
+#include "engine/modules/camera.h"
 #include "engine/handle.h"
 #include "engine/routine.h"
 

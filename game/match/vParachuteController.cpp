@@ -2,7 +2,7 @@
 
 #include "KitCamera.h"
 #include "KitMotor.h"
-#include "engine/animator.h"
+#include "engine/modules/animator.h"
 #include "engine/engine.h"
 #include "engine/published.h"
 #include "input/InputSimulation.h"

@@ -10,7 +10,7 @@
 #include "KitInput.h"
 #include "KitInputBinding.h"
 #include "engine/event.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 #include "engine/routine.h"
 
 class Joystick;

@@ -1,7 +1,7 @@
 #include "vehicle/MatchPlayerInput.h"
 
 #include "engine/engine.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 #include "shell/PromptManager.h"
 #include "tovik/ADSDK.h"
 

@@ -10,7 +10,7 @@
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 
 class MoveCamera;
 

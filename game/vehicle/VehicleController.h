@@ -11,8 +11,8 @@
 
 #include "engine/handle.h"
 #include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/render.h"
+#include "engine/modules/physics.h"
+#include "engine/modules/render.h"
 
 class Joystick;
 

@@ -6,8 +6,8 @@
 #include <cxxabi.h>
 #include <typeinfo>
 
-#include "engine/camera.h"
-#include "engine/render.h"
+#include "engine/modules/camera.h"
+#include "engine/modules/render.h"
 
 namespace render {
 namespace {

@@ -5,7 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 
 namespace render {
 namespace {

@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
-#include "engine/camera.h"
-#include "engine/render.h"
+#include "engine/modules/camera.h"
+#include "engine/modules/render.h"
 #include "gl.h"
 
 namespace render {

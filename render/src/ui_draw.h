@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "engine/render.h"
+#include "engine/modules/render.h"
 #include "fonts.h"
 #include "gl.h"
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/render.h"
+#include "engine/modules/render.h"
 #include "fonts.h"
 #include "gl.h"
 #include "keys.h"

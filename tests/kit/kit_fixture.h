@@ -9,7 +9,7 @@
 #include "KitMotor.h"
 #include "KitSeams.h"
 #include "KitShooterInput.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 #include "fixture.h"
 
 namespace lc::test {

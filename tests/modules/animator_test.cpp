@@ -1,7 +1,7 @@
 // The animator's state machine: hashes, cross-fades, transitions at a state's end, damping.
 #include <string>
 
-#include "engine/animator.h"
+#include "engine/modules/animator.h"
 #include "fixture.h"
 
 namespace {

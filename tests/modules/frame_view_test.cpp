@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/camera.h"
-#include "engine/physics.h"
-#include "engine/render.h"
+#include "engine/modules/camera.h"
+#include "engine/modules/physics.h"
+#include "engine/modules/render.h"
 #include "fixture.h"
 
 namespace {

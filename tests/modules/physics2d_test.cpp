@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics2d.h"
+#include "engine/modules/physics2d.h"
 #include "fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 #include "fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Cameras and rendering data: conversions, the main camera, screen reads, materials, lines.
 #include <string>
 
-#include "engine/camera.h"
-#include "engine/render.h"
+#include "engine/modules/camera.h"
+#include "engine/modules/render.h"
 #include "fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "content.h"
-#include "engine/render.h"
+#include "engine/modules/render.h"
 #include "fixture.h"
 #include "render/image.h"
 #include "render/window.h"

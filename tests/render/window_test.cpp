@@ -1,7 +1,7 @@
 // The window's behaviour beyond the pictures: what screen reads see, 3D through cameras and
 // render textures, touch emulation, and the faults (missing font, a 1 x 1 window, an
 // unwritable screenshot path).
-#include "engine/camera.h"
+#include "engine/modules/camera.h"
 #include "render/pointer_input.h"
 #include "window_fixture.h"
 

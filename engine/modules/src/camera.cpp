@@ -1,4 +1,4 @@
-#include "engine/camera.h"
+#include "engine/modules/camera.h"
 
 #include <cmath>
 

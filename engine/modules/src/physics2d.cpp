@@ -1,5 +1,5 @@
 // The 2D world on Box2D 2.4: registration, the step and the contact callbacks.
-#include "engine/physics2d.h"
+#include "engine/modules/physics2d.h"
 
 #include <box2d/box2d.h>
 

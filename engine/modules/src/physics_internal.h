@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "contact_tracker.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 
 namespace eng::physics_detail {
 

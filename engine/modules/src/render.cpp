@@ -1,4 +1,4 @@
-#include "engine/render.h"
+#include "engine/modules/render.h"
 
 #include <algorithm>
 #include <cmath>

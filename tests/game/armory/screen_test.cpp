@@ -3,7 +3,7 @@
 #include "armory/RotateObjectDisplay.h"
 #include "armory/WeaponUI.h"
 #include "armory_layout.h"
-#include "engine/render.h"
+#include "engine/modules/render.h"
 #include "content.h"
 #include "fixture.h"
 

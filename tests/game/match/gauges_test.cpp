@@ -4,7 +4,7 @@
 #include "KitLayers.h"
 #include "KitMotor.h"
 #include "KitSpawnPoint.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 #include "fixture.h"
 #include "match/MatchHUD.h"
 #include "match/MatchSpawner.h"

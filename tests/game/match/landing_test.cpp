@@ -4,7 +4,7 @@
 #include "KitLayers.h"
 #include "KitMotor.h"
 #include "KitShooterInput.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 #include "fixture.h"
 #include "island.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/camera.h"
+#include "engine/modules/camera.h"
 #include "engine/culture.h"
-#include "engine/physics2d.h"
+#include "engine/modules/physics2d.h"
 #include "fixture.h"
 #include "match/DrawLine.h"
 #include "match/DrawLine2.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/camera.h"
-#include "engine/render.h"
+#include "engine/modules/camera.h"
+#include "engine/modules/render.h"
 #include "engine/ui.h"
 #include "fixture.h"
 #include "match/CircleManager.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 #include "fixture.h"
 #include "match_cars.h"
 #include "shell/GameApp.h"

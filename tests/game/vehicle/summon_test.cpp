@@ -4,7 +4,7 @@
 
 #include "../shell/shell_fixture.h"
 #include "KitMotor.h"
-#include "engine/physics.h"
+#include "engine/modules/physics.h"
 #include "input/InputSimulation.h"
 #include "match_cars.h"
 #include "shell/PromptWnd.h"

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/name_hash.h"
+#include "engine/modules/name_hash.h"
 #include "engine/object.h"
 
 namespace eng {

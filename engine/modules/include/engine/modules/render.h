@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/geometry.h"
-#include "engine/name_hash.h"
+#include "engine/modules/geometry.h"
+#include "engine/modules/name_hash.h"
 #include "engine/object.h"
 
 namespace eng {

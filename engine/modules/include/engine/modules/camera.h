@@ -7,9 +7,9 @@
 // distance in front of the camera along its forward axis.
 #include <memory>
 
-#include "engine/geometry.h"
+#include "engine/modules/geometry.h"
 #include "engine/object.h"
-#include "engine/render.h"
+#include "engine/modules/render.h"
 
 namespace eng {
 

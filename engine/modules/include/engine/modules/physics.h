@@ -50,7 +50,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/geometry.h"
+#include "engine/modules/geometry.h"
 #include "engine/object.h"
 
 class btCollisionShape;
