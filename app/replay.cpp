@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -13,6 +16,8 @@ namespace app {
 namespace {
 
 using nlohmann::json;
+
+constexpr int kVersion = 2;  // 2: HTTP results recorded
 
 // FNV-1a over the bytes of what the frame left behind.
 class Hasher {
@@ -131,6 +136,250 @@ eng::OpArg ReadArg(const json& j) {
   throw std::invalid_argument("unknown argType \"" + type + "\"");
 }
 
+eng::HttpResult NetworkFailure(std::string text) {
+  eng::HttpResult result;
+  result.networkError = true;
+  result.error = std::move(text);
+  return result;
+}
+
+bool IsUtf8(const std::string& text) {
+  try {
+    (void)json(text).dump();
+    return true;
+  } catch (const json::type_error&) {
+    return false;
+  }
+}
+
+std::string Hex(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) out += {kDigits[c >> 4], kDigits[c & 15]};
+  return out;
+}
+
+std::optional<std::string> FromHex(const std::string& hex) {
+  if (hex.size() % 2) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    unsigned byte = 0;
+    const char* first = hex.data() + i;
+    auto [end, ec] = std::from_chars(first, first + 2, byte, 16);
+    if (ec != std::errc() || end != first + 2) return std::nullopt;
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
+json HttpLine(const HttpExchange& x) {
+  json j = {{"kind", "http"}, {"frame", x.frame}, {"request", x.request}, {"url", x.url}, {"asked", x.asked}};
+  if (!x.result) {
+    j["unanswered"] = x.cancelled ? "cancelled" : "open";
+    return j;
+  }
+  j["networkError"] = x.result->networkError;
+  j["status"] = x.result->status;
+  j["error"] = x.result->error;
+  if (IsUtf8(x.result->body)) j["body"] = x.result->body;
+  else j["bodyHex"] = Hex(x.result->body);
+  return j;
+}
+
+// Reads one http line; throws json errors for missing or mistyped fields.
+HttpExchange ReadExchange(const json& j) {
+  HttpExchange x;
+  x.request = j.at("request").get<uint64_t>();
+  if (x.request == 0) throw std::invalid_argument("HTTP requests count from 1");
+  x.url = j.at("url").get<std::string>();
+  x.asked = j.at("asked").get<uint64_t>();
+  x.frame = j.at("frame").get<uint64_t>();
+  if (j.contains("unanswered")) {
+    std::string why = j.at("unanswered").get<std::string>();
+    if (why != "cancelled" && why != "open") throw std::invalid_argument("unanswered is \"cancelled\" or \"open\"");
+    x.cancelled = why == "cancelled";
+    return x;
+  }
+  eng::HttpResult& r = x.result.emplace();
+  r.networkError = j.at("networkError").get<bool>();
+  r.status = j.at("status").get<long>();
+  r.error = j.at("error").get<std::string>();
+  if (j.contains("bodyHex")) {
+    auto body = FromHex(j.at("bodyHex").get<std::string>());
+    if (!body) throw std::invalid_argument("bodyHex is two hex digits a byte");
+    r.body = std::move(*body);
+  } else {
+    r.body = j.at("body").get<std::string>();
+  }
+  return x;
+}
+
+// The HTTP results a frame handed over, by request number, for its hash.
+using HandedOver = std::vector<std::pair<uint64_t, eng::HttpResult>>;
+
+// The scene's hash, and the HTTP results handed over in the frame when there were any.
+uint64_t FrameHash(uint64_t sceneHash, const HandedOver& handed) {
+  if (handed.empty()) return sceneHash;
+  Hasher h;
+  h.Value(sceneHash);
+  for (const auto& [request, result] : handed) {
+    h.Value(request);
+    h.Value(result.networkError);
+    h.Value(result.status);
+    h.Text(result.error);
+    h.Text(result.body);
+  }
+  return h.Result();
+}
+
+}  // namespace
+
+// The requests of a run being recorded. The transport the engine owns and the recorder share
+// it; once the recording has ended the transport only carries requests.
+class RecordedHttp {
+ public:
+  struct Open {
+    uint64_t request;
+    std::string url;
+    uint64_t asked;
+  };
+  std::function<void(const HttpExchange&)> write;  // null once the recording has ended
+  std::function<uint64_t()> frame;                 // the engine's frame
+  uint64_t made = 0;
+  std::map<uint64_t, Open> open;  // by transport id
+  HandedOver handed;              // this frame's results
+
+  void Finish(uint64_t id, uint64_t frameNow, std::optional<eng::HttpResult> result) {
+    auto it = open.find(id);
+    if (it == open.end()) return;
+    HttpExchange x{it->second.request, it->second.url, it->second.asked, frameNow, std::move(result), false};
+    x.cancelled = !x.result;
+    open.erase(it);
+    if (!write) return;
+    if (x.result) handed.emplace_back(x.request, *x.result);
+    write(x);
+  }
+};
+
+namespace {
+
+// Carries requests over a real transport and records each one's result.
+class RecordingTransport : public eng::HttpTransport {
+ public:
+  RecordingTransport(std::unique_ptr<eng::HttpTransport> network, std::shared_ptr<RecordedHttp> tape)
+      : network_(std::move(network)), tape_(std::move(tape)) {}
+
+  void Start(uint64_t id, const std::string& url, double timeoutSeconds, uint64_t frame) override {
+    tape_->open[id] = {++tape_->made, url, frame};
+    if (network_) network_->Start(id, url, timeoutSeconds, frame);
+    else unavailable_.push_back({id, NetworkFailure("HTTP client is not available")});
+  }
+  void Cancel(uint64_t id) override {
+    if (network_) network_->Cancel(id);
+    std::erase_if(unavailable_, [id](const eng::HttpFinished& f) { return f.id == id; });
+    tape_->Finish(id, tape_->frame ? tape_->frame() : 0, std::nullopt);
+  }
+  std::vector<eng::HttpFinished> TakeFinished(uint64_t frame) override {
+    std::vector<eng::HttpFinished> finished = network_ ? network_->TakeFinished(frame) : std::vector<eng::HttpFinished>{};
+    for (auto& f : unavailable_) finished.push_back(std::move(f));
+    unavailable_.clear();
+    for (const auto& f : finished) tape_->Finish(f.id, frame, f.result);
+    return finished;
+  }
+  bool WaitFinished(uint64_t id, double seconds) override {
+    return network_ ? network_->WaitFinished(id, seconds) : true;
+  }
+
+ private:
+  std::unique_ptr<eng::HttpTransport> network_;
+  std::shared_ptr<RecordedHttp> tape_;
+  std::vector<eng::HttpFinished> unavailable_;
+};
+
+}  // namespace
+
+// The recorded requests of a run being replayed, and how the replay's own compare.
+class ReplayedHttp {
+ public:
+  explicit ReplayedHttp(const std::vector<HttpExchange>& exchanges) : exchanges_(exchanges) {
+    for (size_t i = 0; i < exchanges.size(); ++i) byRequest_[exchanges[i].request] = i;
+  }
+
+  // The recorded exchange of request number `request`; null when there is none.
+  const HttpExchange* Recorded(uint64_t request) const {
+    auto it = byRequest_.find(request);
+    return it == byRequest_.end() ? nullptr : &exchanges_[it->second];
+  }
+
+  void Start(uint64_t id, const std::string& url, uint64_t frame) {
+    uint64_t request = ++made;
+    const HttpExchange* x = Recorded(request);
+    std::string why;
+    if (!x) why = "was not recorded";
+    else if (x->url != url) why = "is not the recorded request " + std::to_string(request) + ", GET " + x->url;
+    else if (x->asked != frame) why = "was recorded in frame " + std::to_string(x->asked);
+    if (why.empty()) {
+      live_[id] = byRequest_.at(request);
+      return;
+    }
+    if (difference.empty()) {
+      difference = "HTTP GET " + url + " (request " + std::to_string(request) + ", frame " + std::to_string(frame) +
+                   ") " + why;
+    }
+    // Nothing is waited for that will not come: it fails in the next frame.
+    strays_.push_back({frame + 1, {id, NetworkFailure("HTTP request not in the recording: " + url)}});
+  }
+  void Cancel(uint64_t id) {
+    live_.erase(id);
+    std::erase_if(strays_, [id](const auto& s) { return s.second.id == id; });
+  }
+  std::vector<eng::HttpFinished> TakeFinished(uint64_t frame) {
+    // The recorded results due by now, in the order they were handed over in the recording.
+    std::vector<std::pair<size_t, uint64_t>> due;  // exchange index, transport id
+    for (const auto& [id, index] : live_)
+      if (exchanges_[index].result && exchanges_[index].frame <= frame) due.emplace_back(index, id);
+    std::sort(due.begin(), due.end());
+    std::vector<eng::HttpFinished> out;
+    for (const auto& [index, id] : due) {
+      live_.erase(id);
+      out.push_back({id, *exchanges_[index].result});
+      handed.emplace_back(exchanges_[index].request, *exchanges_[index].result);
+    }
+    std::erase_if(strays_, [&](auto& s) {
+      if (s.first > frame) return false;
+      out.push_back(std::move(s.second));
+      return true;
+    });
+    return out;
+  }
+
+  uint64_t made = 0;       // requests the replay has made
+  std::string difference;  // the first request that differs from the recording
+  HandedOver handed;       // this frame's results
+
+ private:
+  const std::vector<HttpExchange>& exchanges_;
+  std::map<uint64_t, size_t> byRequest_;  // request number -> index into exchanges_
+  std::map<uint64_t, size_t> live_;       // transport id -> index into exchanges_
+  std::vector<std::pair<uint64_t, eng::HttpFinished>> strays_;  // due frame, failure
+};
+
+namespace {
+
+// Answers the replay's requests from the recording; nothing goes on the network.
+class ReplayTransport : public eng::HttpTransport {
+ public:
+  explicit ReplayTransport(std::shared_ptr<ReplayedHttp> tape) : tape_(std::move(tape)) {}
+  void Start(uint64_t id, const std::string& url, double, uint64_t frame) override { tape_->Start(id, url, frame); }
+  void Cancel(uint64_t id) override { tape_->Cancel(id); }
+  std::vector<eng::HttpFinished> TakeFinished(uint64_t frame) override { return tape_->TakeFinished(frame); }
+  bool WaitFinished(uint64_t, double) override { return true; }
+
+ private:
+  std::shared_ptr<ReplayedHttp> tape_;
+};
+
 }  // namespace
 
 uint64_t SceneHash(eng::Engine& engine) {
@@ -206,7 +455,8 @@ bool Recorder::Open(const std::string& path) {
 
 void Recorder::Line(const std::string& text) { out_ << text << '\n'; }
 
-void Recorder::Begin(eng::Engine& engine, const std::vector<std::string>& args) {
+void Recorder::Begin(eng::Engine& engine, const std::vector<std::string>& args,
+                     std::unique_ptr<eng::HttpTransport> network) {
   engine_ = &engine;
   if (!engine.Clock().IsSet()) engine.Clock().Set(engine.Clock().Now());
   json settings = json::object();
@@ -215,7 +465,7 @@ void Recorder::Begin(eng::Engine& engine, const std::vector<std::string>& args) 
     else settings[key] = std::get<std::string>(value);
   }
   Line(Dump({{"kind", "run"},
-             {"version", 1},
+             {"version", kVersion},
              {"args", args},
              {"clock", engine.Clock().Now().ToIso()},
              {"settings", settings}}));
@@ -223,7 +473,15 @@ void Recorder::Begin(eng::Engine& engine, const std::vector<std::string>& args) 
       [this](const eng::InputEvent& e) { Line(Dump(InputLine(engine_->FrameCount(), e))); });
   engine.Inbox().SetDeliveryObserver(
       [this](const eng::HostMessage& m, uint64_t frame) { Line(Dump(HostLine(m, frame))); });
+  http_ = std::make_shared<RecordedHttp>();
+  http_->write = [this](const HttpExchange& x) { Line(Dump(HttpLine(x))); };
+  http_->frame = [this] { return engine_->FrameCount(); };
+  if (!network) network = eng::MakeCurlTransport();
+  engine.SetHttpTransport(std::make_unique<RecordingTransport>(std::move(network), http_));
   engine.AddModule<FrameHashModule>(engine, [this](uint64_t frame, uint64_t hash) {
+    if (ended_) return;
+    hash = FrameHash(hash, http_->handed);
+    http_->handed.clear();
     Line(Dump({{"kind", "frame"}, {"frame", frame}, {"hash", HashText(hash)}}));
   });
 }
@@ -233,9 +491,16 @@ void Recorder::End() {
   ended_ = true;
   engine_->GetInput().SetObserver(nullptr);
   engine_->Inbox().SetDeliveryObserver(nullptr);
+  for (const auto& [id, open] : http_->open)
+    Line(Dump(HttpLine({open.request, open.url, open.asked, engine_->FrameCount(), std::nullopt, false})));
+  http_->open.clear();
+  http_->write = nullptr;
+  http_->frame = nullptr;
   Line(Dump({{"kind", "end"}, {"frames", engine_->FrameCount()}}));
   out_.flush();
 }
+
+Recorder::~Recorder() { End(); }
 
 std::optional<Recording> LoadRecording(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
@@ -261,7 +526,10 @@ std::optional<Recording> LoadRecording(const std::string& path, std::string& err
       if (!haveRun && kind != "run") return fail("the first line must be the run line");
       if (kind == "run") {
         if (haveRun) return fail("a second run line");
-        if (j.at("version").get<int>() != 1) return fail("unknown version " + j.at("version").dump());
+        int version = j.at("version").get<int>();
+        if (version == 1)
+          return fail("a version 1 recording holds no HTTP results and cannot be replayed; record the run again");
+        if (version != kVersion) return fail("unknown version " + j.at("version").dump());
         r.args = j.at("args").get<std::vector<std::string>>();
         r.clock = j.at("clock").get<std::string>();
         if (!eng::DateTime::ParseIso(r.clock)) return fail("the clock must be \"YYYY-MM-DD HH:MM:SS\"");
@@ -275,6 +543,11 @@ std::optional<Recording> LoadRecording(const std::string& path, std::string& err
       } else if (kind == "host") {
         r.messages.push_back({j.at("object").get<std::string>(), j.at("operation").get<std::string>(), ReadArg(j),
                               j.at("frame").get<uint64_t>()});
+      } else if (kind == "http") {
+        HttpExchange x = ReadExchange(j);
+        for (const auto& earlier : r.http)
+          if (earlier.request == x.request) return fail("HTTP request " + std::to_string(x.request) + " twice");
+        r.http.push_back(std::move(x));
       } else if (kind == "frame") {
         uint64_t frame = j.at("frame").get<uint64_t>();
         if (frame != r.hashes.size() + 1)
@@ -327,7 +600,22 @@ void Replayer::Begin(eng::Engine& engine, host::StubHost* host) {
   if (host)
     for (int event = 0; event < 100; ++event) host->SetPolicy(event, {host::PolicyKind::Never, 0});
   for (const auto& m : recording_.messages) engine.Inbox().Post(m);
-  engine.AddModule<FrameHashModule>(engine, [this](uint64_t, uint64_t h) { hash_ = h; });
+  http_ = std::make_shared<ReplayedHttp>(recording_.http);
+  engine.SetHttpTransport(std::make_unique<ReplayTransport>(http_));
+  engine.AddModule<FrameHashModule>(engine, [this](uint64_t, uint64_t h) {
+    hash_ = FrameHash(h, http_->handed);
+    http_->handed.clear();
+  });
+}
+
+std::string Replayer::HttpDifference() const {
+  if (!http_->difference.empty()) return http_->difference;
+  // The recording's next request was made by now in the recorded run.
+  const HttpExchange* next = http_->Recorded(http_->made + 1);
+  if (next && next->asked <= engine_->FrameCount())
+    return "the recorded HTTP GET " + next->url + " (request " + std::to_string(next->request) + ", frame " +
+           std::to_string(next->asked) + ") was not made";
+  return "";
 }
 
 int Replayer::Run(std::ostream& out) {
@@ -337,18 +625,22 @@ int Replayer::Run(std::ostream& out) {
   auto injectAfter = [&](uint64_t frame) {
     for (; next < inputs.size() && inputs[next].frame <= frame; ++next) engine.GetInput().Apply(inputs[next].event);
   };
+  auto differs = [&](const std::string& what) {
+    std::ostringstream time;
+    time << engine.UnscaledTime();
+    out << recording_.file << ": frame " << engine.FrameCount() << " (" << time.str() << " s) differs: " << what
+        << std::endl;
+    return 1;
+  };
+  // Requests made while the first scene was built.
+  if (std::string http = HttpDifference(); !http.empty()) return differs(http);
   injectAfter(0);
   for (size_t i = 0; i < recording_.hashes.size(); ++i) {
     engine.Step();
-    uint64_t frame = engine.FrameCount();
-    if (hash_ != recording_.hashes[i]) {
-      std::ostringstream time;
-      time << engine.UnscaledTime();
-      out << recording_.file << ": frame " << frame << " (" << time.str() << " s) differs: recorded "
-          << HashText(recording_.hashes[i]) << ", replayed " << HashText(hash_) << std::endl;
-      return 1;
-    }
-    injectAfter(frame);
+    if (std::string http = HttpDifference(); !http.empty()) return differs(http);
+    if (hash_ != recording_.hashes[i])
+      return differs("recorded " + HashText(recording_.hashes[i]) + ", replayed " + HashText(hash_));
+    injectAfter(engine.FrameCount());
   }
   out << recording_.file << ": " << recording_.hashes.size() << " frames replayed, no difference" << std::endl;
   return 0;
