@@ -26,6 +26,7 @@ constexpr const char* kResultText = "EndUI/Text";
 constexpr const char* kResultLeave = "EndUI/ReturnMain";
 constexpr const char* kWinText = "大吉大利\n今晚吃鸡";
 constexpr const char* kLossText = "菜！";
+constexpr double kResultTextWait = 2;  // seconds the result screen may take to show its verdict
 constexpr int kMatchScene = 2;
 constexpr int kMenuScene = 1;
 
@@ -227,6 +228,8 @@ std::optional<MatchResult> Autoplay::PlayMatch() {
   r.seconds = engine_.Time() - start;
 
   if (Widget(kResult)) {
+    // The screen writes its verdict once it starts, a frame after it opens.
+    WaitFor([&] { return !TextAt(kResultText).value_or("").empty(); }, kResultTextWait, "result text");
     std::string text = TextAt(kResultText).value_or("");
     r.outcome = text == kWinText ? MatchResult::Outcome::Won : MatchResult::Outcome::Lost;
     if (text != kWinText && text != kLossText) out_ << "autoplay: unknown result text \"" << text << "\"" << std::endl;

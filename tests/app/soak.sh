@@ -14,6 +14,7 @@ lines=$(echo "$out" | grep -c '^match [0-9]*: ')
 sum=$(echo "$out" | sed -n 's/^match [0-9]*: .*, \([-+][0-9]*\) coins, .*/\1/p' | awk '{ s += $1 } END { print s + 0 }')
 won=$(echo "$out" | grep -c '^match [0-9]*: won')
 lost=$(echo "$out" | grep -c '^match [0-9]*: lost')
+echo "$out" | grep -q "unknown result text" && fail "the bot read the result screen before its verdict: $out"
 echo "$out" | grep -qx "autoplay: $matches matches, $won won, $lost lost, $sum coins" || fail "summary does not add up ($won won, $lost lost, $sum coins): $out"
 
 # Every payout credited once: the stored balance (from nothing) is the printed sum.
