@@ -101,6 +101,7 @@ struct World {
   ShapePlacement2D PlacementOf(const ColliderEntry& c) const;
   void ClearFixtures(ColliderEntry& c);
   void Place(ColliderEntry& c);
+  void AddFixtures(const ColliderEntry& c, b2Body& body);
   void ApplyBodySettings(BodyEntry& b);
   void Gather();
 
@@ -234,11 +235,39 @@ void World::Place(ColliderEntry& c) {
     target = c.own;
   }
   b2Fixture* last = target->GetFixtureList();  // fixtures are prepended; the new ones come before it
-  c.collider->AddFixtures(*target, c.at, reinterpret_cast<uintptr_t>(&c));
+  AddFixtures(c, *target);
   for (b2Fixture* f = target->GetFixtureList(); f && f != last; f = f->GetNext()) c.fixtures.push_back(f);
   c.placed = true;
   c.dirty = false;
   c.seenVersion = t.PoseVersion();
+}
+
+void World::AddFixtures(const ColliderEntry& c, b2Body& body) {
+  const Collider2D& collider = *c.collider;
+  b2FixtureDef def;
+  def.density = collider.Density();
+  def.friction = collider.Friction();
+  def.isSensor = collider.IsTrigger();
+  def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+  for (const ColliderShape2D& shape : collider.Shapes(c.at)) {
+    if (auto* box = std::get_if<BoxShape2D>(&shape)) {
+      b2PolygonShape made;
+      made.SetAsBox(box->halfExtents.x, box->halfExtents.y, B2(box->center), box->angle);
+      def.shape = &made;
+      body.CreateFixture(&def);
+    } else if (auto* edge = std::get_if<EdgeShape2D>(&shape)) {
+      b2EdgeShape made;
+      made.SetTwoSided(B2(edge->a), B2(edge->b));
+      def.shape = &made;
+      body.CreateFixture(&def);
+    } else if (auto* disc = std::get_if<CircleShape2D>(&shape)) {
+      b2CircleShape made;
+      made.m_p = B2(disc->center);
+      made.m_radius = disc->radius;
+      def.shape = &made;
+      body.CreateFixture(&def);
+    }
+  }
 }
 
 void World::ApplyBodySettings(BodyEntry& b) {
@@ -377,18 +406,8 @@ namespace {
 
 bool FiniteVec2(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-b2FixtureDef FixtureDef(const Collider2D& c, const b2Shape& shape, uintptr_t userData) {
-  b2FixtureDef def;
-  def.shape = &shape;
-  def.density = c.Density();
-  def.friction = c.Friction();
-  def.isSensor = c.IsTrigger();
-  def.userData.pointer = userData;
-  return def;
-}
-
 // A point of the collider's local plane in its body's frame.
-b2Vec2 Place(const ShapePlacement2D& at, Vec2 local) {
+Vec2 InBody(const ShapePlacement2D& at, Vec2 local) {
   Vec2 s = local * at.scale;
   float cs = std::cos(at.angle), sn = std::sin(at.angle);
   return {at.position.x + s.x * cs - s.y * sn, at.position.y + s.x * sn + s.y * cs};
@@ -470,13 +489,9 @@ void BoxCollider2D::SetSize(Vec2 size) {
   ShapeChanged();
 }
 
-int BoxCollider2D::AddFixtures(b2Body& body, const ShapePlacement2D& at, uintptr_t userData) const {
-  b2PolygonShape box;
+std::vector<ColliderShape2D> BoxCollider2D::Shapes(const ShapePlacement2D& at) const {
   Vec2 half = glm::max(size_ * at.scale * 0.5f, Vec2(physics2d_detail::kMinHalfExtent));
-  box.SetAsBox(half.x, half.y, Place(at, Offset()), at.angle);
-  b2FixtureDef def = FixtureDef(*this, box, userData);
-  body.CreateFixture(&def);
-  return 1;
+  return {BoxShape2D{half, InBody(at, Offset()), at.angle}};
 }
 
 void EdgeCollider2D::SetPoints(std::vector<Vec2> points) {
@@ -498,44 +513,30 @@ void EdgeCollider2D::SetEdgeRadius(float radius) {
   ShapeChanged();
 }
 
-int EdgeCollider2D::AddFixtures(b2Body& body, const ShapePlacement2D& at, uintptr_t userData) const {
+std::vector<ColliderShape2D> EdgeCollider2D::Shapes(const ShapePlacement2D& at) const {
   // Repeated points (a finger held still) would make zero-length segments.
-  std::vector<b2Vec2> pts;
+  std::vector<Vec2> pts;
   for (Vec2 p : points_) {
-    b2Vec2 q = Place(at, p + Offset());
-    if (pts.empty() || b2Distance(pts.back(), q) > physics2d_detail::kMinPointGap) pts.push_back(q);
+    Vec2 q = InBody(at, p + Offset());
+    if (pts.empty() || glm::distance(pts.back(), q) > physics2d_detail::kMinPointGap) pts.push_back(q);
   }
-  if (pts.size() < 2) return 0;
-  int made = 0;
+  if (pts.size() < 2) return {};
+  std::vector<ColliderShape2D> shapes;
   float r = edgeRadius_ * std::max(at.scale.x, at.scale.y);
   for (size_t i = 0; i + 1 < pts.size(); ++i) {
-    b2Vec2 a = pts[i], b = pts[i + 1];
+    Vec2 a = pts[i], b = pts[i + 1];
     if (r > 0) {
       // A rounded segment: a box along it, closed by discs at its ends.
-      b2Vec2 d = b - a;
-      b2PolygonShape box;
-      box.SetAsBox(std::max(d.Length() * 0.5f, physics2d_detail::kMinHalfExtent), r, 0.5f * (a + b), std::atan2(d.y, d.x));
-      b2FixtureDef def = FixtureDef(*this, box, userData);
-      body.CreateFixture(&def);
-      ++made;
+      Vec2 d = b - a;
+      shapes.push_back(BoxShape2D{{std::max(glm::length(d) * 0.5f, physics2d_detail::kMinHalfExtent), r}, 0.5f * (a + b),
+                                  std::atan2(d.y, d.x)});
     } else {
-      b2EdgeShape edge;
-      edge.SetTwoSided(a, b);
-      b2FixtureDef def = FixtureDef(*this, edge, userData);
-      body.CreateFixture(&def);
-      ++made;
+      shapes.push_back(EdgeShape2D{a, b});
     }
   }
   if (r > 0)
-    for (const b2Vec2& p : pts) {
-      b2CircleShape disc;
-      disc.m_p = p;
-      disc.m_radius = r;
-      b2FixtureDef def = FixtureDef(*this, disc, userData);
-      body.CreateFixture(&def);
-      ++made;
-    }
-  return made;
+    for (Vec2 p : pts) shapes.push_back(CircleShape2D{p, r});
+  return shapes;
 }
 
 // ---------------- Rigidbody2D ----------------

@@ -2,8 +2,6 @@
 #include <cmath>
 #include <numbers>
 
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
-
 #include "physics_internal.h"
 
 namespace eng {
@@ -87,13 +85,8 @@ void BoxCollider::SetSize(Vec3 size) {
   ShapeChanged();
 }
 
-std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(Vec3 scale) const {
-  btVector3 half = Bt(size_ * scale * 0.5f);
-  half.setMax(btVector3(1e-4f, 1e-4f, 1e-4f));
-  auto box = std::make_unique<btBoxShape>(half);
-  // Bullet's margin sits inside the box; a thin box needs a thinner one.
-  box->setMargin(std::min(0.04f, half.minAxis() == 0 ? half.x() * 0.2f : half[half.minAxis()] * 0.2f));
-  return box;
+ColliderShape BoxCollider::Shape(Vec3 scale) const {
+  return BoxShape{glm::max(size_ * scale * 0.5f, Vec3(1e-4f))};
 }
 
 float BoxCollider::Volume(Vec3 scale) const {
@@ -107,8 +100,8 @@ void SphereCollider::SetRadius(float radius) {
   ShapeChanged();
 }
 
-std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(Vec3 scale) const {
-  return std::make_unique<btSphereShape>(std::max(1e-4f, radius_ * std::max({scale.x, scale.y, scale.z})));
+ColliderShape SphereCollider::Shape(Vec3 scale) const {
+  return SphereShape{std::max(1e-4f, radius_ * std::max({scale.x, scale.y, scale.z}))};
 }
 
 float SphereCollider::Volume(Vec3 scale) const {
@@ -147,12 +140,10 @@ void CapsuleSize(float radius, float height, int axis, Vec3 scale, float& r, flo
 }
 }  // namespace
 
-std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(Vec3 scale) const {
+ColliderShape CapsuleCollider::Shape(Vec3 scale) const {
   float r, straight;
   CapsuleSize(radius_, height_, direction_, scale, r, straight);
-  if (direction_ == 0) return std::make_unique<btCapsuleShapeX>(r, straight);
-  if (direction_ == 2) return std::make_unique<btCapsuleShapeZ>(r, straight);
-  return std::make_unique<btCapsuleShape>(r, straight);
+  return CapsuleShape{r, straight, direction_};
 }
 
 float CapsuleCollider::Volume(Vec3 scale) const {
@@ -161,20 +152,6 @@ float CapsuleCollider::Volume(Vec3 scale) const {
   float pi = std::numbers::pi_v<float>;
   return pi * r * r * straight + 4.0f / 3.0f * pi * r * r * r;
 }
-
-namespace {
-// A height field shape that keeps its heights alive: Bullet reads them in place.
-class TerrainShape : public btHeightfieldTerrainShape {
- public:
-  explicit TerrainShape(std::shared_ptr<const HeightField> f)
-      : btHeightfieldTerrainShape(f->resolutionX, f->resolutionZ, f->heights.data(), f->MinHeight(), f->MaxHeight(), 1,
-                                  false),
-        field_(std::move(f)) {}
-
- private:
-  std::shared_ptr<const HeightField> field_;
-};
-}  // namespace
 
 void TerrainCollider::SetHeightField(std::shared_ptr<const HeightField> field) {
   if (field && !field->IsValid()) {
@@ -186,11 +163,9 @@ void TerrainCollider::SetHeightField(std::shared_ptr<const HeightField> field) {
   ShapeChanged();
 }
 
-std::unique_ptr<btCollisionShape> TerrainCollider::MakeShape(Vec3) const {
-  if (!field_) return nullptr;
-  auto shape = std::make_unique<TerrainShape>(field_);
-  shape->setLocalScaling(btVector3(field_->size.x / (field_->resolutionX - 1), 1, field_->size.z / (field_->resolutionZ - 1)));
-  return shape;
+ColliderShape TerrainCollider::Shape(Vec3) const {
+  if (!field_) return std::monostate{};
+  return HeightFieldShape{field_};
 }
 
 // ---------------- Rigidbody ----------------

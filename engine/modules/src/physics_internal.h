@@ -19,6 +19,9 @@ inline Quat ToQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z
 
 extern const unsigned kRayFlags;
 
+// The Bullet shape a collider's description stands for; null for none.
+std::unique_ptr<btCollisionShape> BuildShape(const ColliderShape& shape);
+
 // What a Bullet collision object's user index says it stands for.
 enum OwnerKind : int { kOwnerNone = 0, kOwnerCollider = 1, kOwnerBody = 2 };
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "physics_internal.h"
@@ -196,12 +197,49 @@ BodyEntry* World::FindBody(const Transform& t) const {
   return nullptr;
 }
 
+namespace {
+
+// A height field shape that keeps its heights alive: Bullet reads them in place.
+class HeightFieldObject : public btHeightfieldTerrainShape {
+ public:
+  explicit HeightFieldObject(std::shared_ptr<const HeightField> f)
+      : btHeightfieldTerrainShape(f->resolutionX, f->resolutionZ, f->heights.data(), f->MinHeight(), f->MaxHeight(), 1,
+                                  false),
+        field_(std::move(f)) {
+    setLocalScaling(btVector3(field_->size.x / (field_->resolutionX - 1), 1, field_->size.z / (field_->resolutionZ - 1)));
+  }
+
+ private:
+  std::shared_ptr<const HeightField> field_;
+};
+
+}  // namespace
+
+std::unique_ptr<btCollisionShape> BuildShape(const ColliderShape& shape) {
+  if (auto* box = std::get_if<BoxShape>(&shape)) {
+    btVector3 half = Bt(box->halfExtents);
+    auto made = std::make_unique<btBoxShape>(half);
+    // Bullet's margin sits inside the box; a thin box needs a thinner one.
+    made->setMargin(std::min(0.04f, half[half.minAxis()] * 0.2f));
+    return made;
+  }
+  if (auto* sphere = std::get_if<SphereShape>(&shape)) return std::make_unique<btSphereShape>(sphere->radius);
+  if (auto* capsule = std::get_if<CapsuleShape>(&shape)) {
+    if (capsule->axis == 0) return std::make_unique<btCapsuleShapeX>(capsule->radius, capsule->straight);
+    if (capsule->axis == 2) return std::make_unique<btCapsuleShapeZ>(capsule->radius, capsule->straight);
+    return std::make_unique<btCapsuleShape>(capsule->radius, capsule->straight);
+  }
+  if (auto* terrain = std::get_if<HeightFieldShape>(&shape); terrain && terrain->field)
+    return std::make_unique<HeightFieldObject>(terrain->field);
+  return nullptr;
+}
+
 bool World::EnsureShape(ColliderEntry& c) {
   Vec3 scale = glm::abs(c.collider->GetTransform().LossyScale());
   if (c.shape && !c.shapeDirty && scale == c.seenScale) return true;
   c.seenScale = scale;
   c.shapeDirty = false;
-  c.shape = c.collider->MakeShape(scale);
+  c.shape = BuildShape(c.collider->Shape(scale));
   c.unusable = !c.shape;
   if (c.shape) c.shape->setUserPointer(&c);
   return c.shape != nullptr;

@@ -47,13 +47,12 @@
 // - Bodies never sleep.
 #include <cstdint>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/modules/geometry.h"
 #include "engine/object.h"
-
-class btCollisionShape;
 
 namespace eng {
 
@@ -109,6 +108,27 @@ struct RaycastHit {
 
 // --- colliders ---
 
+// What a collider's shape is, for the world to build. Sizes are at the collider's absolute
+// scale, in the collider's own frame with its centre at the origin.
+struct BoxShape {
+  Vec3 halfExtents{0.5f};
+};
+struct SphereShape {
+  float radius = 0.5f;
+};
+// Caps of `radius` whose centres lie `straight` apart along the local axis `axis` (0, 1, 2).
+struct CapsuleShape {
+  float radius = 0.5f;
+  float straight = 1;
+  int axis = 1;
+};
+// The heights as they are; the world lays the grid out over the field's size.
+struct HeightFieldShape {
+  std::shared_ptr<const HeightField> field;
+};
+// monostate: no shape can be made (a terrain without heights).
+using ColliderShape = std::variant<std::monostate, BoxShape, SphereShape, CapsuleShape, HeightFieldShape>;
+
 class Collider : public Component {
  public:
   ~Collider() override;
@@ -124,7 +144,7 @@ class Collider : public Component {
   void OnDestroy() override;
 
   // For the world: the shape at the given (absolute) scale, and its volume.
-  virtual std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale) const = 0;
+  virtual ColliderShape Shape(Vec3 scale) const = 0;
   virtual float Volume(Vec3 scale) const = 0;
 
  protected:
@@ -144,7 +164,7 @@ class BoxCollider : public Collider {
  public:
   Vec3 Size() const { return size_; }
   void SetSize(Vec3 size);
-  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale) const override;
+  ColliderShape Shape(Vec3 scale) const override;
   float Volume(Vec3 scale) const override;
 
  private:
@@ -155,7 +175,7 @@ class SphereCollider : public Collider {
  public:
   float Radius() const { return radius_; }
   void SetRadius(float radius);
-  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale) const override;
+  ColliderShape Shape(Vec3 scale) const override;
   float Volume(Vec3 scale) const override;
 
  private:
@@ -171,7 +191,7 @@ class CapsuleCollider : public Collider {
   void SetHeight(float height);
   int Direction() const { return direction_; }
   void SetDirection(int axis);
-  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale) const override;
+  ColliderShape Shape(Vec3 scale) const override;
   float Volume(Vec3 scale) const override;
 
  private:
@@ -186,7 +206,7 @@ class TerrainCollider : public Collider {
   const std::shared_ptr<const HeightField>& HeightData() const { return field_; }
   // An invalid field is refused with an error logged.
   void SetHeightField(std::shared_ptr<const HeightField> field);
-  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale) const override;
+  ColliderShape Shape(Vec3 scale) const override;
   float Volume(Vec3 scale) const override { return 0; }
 
  private:

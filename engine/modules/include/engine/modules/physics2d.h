@@ -17,12 +17,11 @@
 // - Mass: 1 unless the body uses the automatic mass, then density x area of its colliders.
 #include <cstdint>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/object.h"
-
-class b2Body;
 
 namespace eng {
 
@@ -59,6 +58,22 @@ struct ShapePlacement2D {
   Vec2 scale{1};     // the collider object's absolute scale in x and y
 };
 
+// One of a collider's shapes, in its body's frame, for the world to build.
+struct BoxShape2D {
+  Vec2 halfExtents{0.5f};
+  Vec2 center{0};
+  float angle = 0;  // radians
+};
+// A thin two-sided segment.
+struct EdgeShape2D {
+  Vec2 a{0}, b{0};
+};
+struct CircleShape2D {
+  Vec2 center{0};
+  float radius = 0;
+};
+using ColliderShape2D = std::variant<BoxShape2D, EdgeShape2D, CircleShape2D>;
+
 class Collider2D : public Component {
  public:
   ~Collider2D() override;
@@ -76,8 +91,8 @@ class Collider2D : public Component {
   void OnDisable() override;
   void OnDestroy() override;
 
-  // For the world: adds this collider's fixtures to the body; returns how many.
-  virtual int AddFixtures(b2Body& body, const ShapePlacement2D& at, uintptr_t userData) const = 0;
+  // For the world: this collider's shapes where it sits on its body; none while it has no shape.
+  virtual std::vector<ColliderShape2D> Shapes(const ShapePlacement2D& at) const = 0;
 
  protected:
   void ShapeChanged();
@@ -95,7 +110,7 @@ class BoxCollider2D : public Collider2D {
  public:
   Vec2 Size() const { return size_; }
   void SetSize(Vec2 size);
-  int AddFixtures(b2Body& body, const ShapePlacement2D& at, uintptr_t userData) const override;
+  std::vector<ColliderShape2D> Shapes(const ShapePlacement2D& at) const override;
 
  private:
   Vec2 size_{1};
@@ -110,7 +125,7 @@ class EdgeCollider2D : public Collider2D {
   void SetPoints(std::vector<Vec2> points);  // fewer than 2 usable points: no shape
   float EdgeRadius() const { return edgeRadius_; }
   void SetEdgeRadius(float radius);
-  int AddFixtures(b2Body& body, const ShapePlacement2D& at, uintptr_t userData) const override;
+  std::vector<ColliderShape2D> Shapes(const ShapePlacement2D& at) const override;
 
  private:
   std::vector<Vec2> points_{{-0.5f, 0}, {0.5f, 0}};
