@@ -87,36 +87,180 @@ TEST_F(FrameOrderTest, HooksRunInHierarchyOrderAndComponentOrder) {
   EXPECT_EQ(updates, (std::vector<std::string>{"a-first", "a-second", "a1", "b"}));
 }
 
-TEST_F(FrameOrderTest, PhasesOfOneFrameComeInTheDocumentedOrder) {
-  auto jp = std::make_shared<Journal>();
-  Journal& j = *jp;
-  struct Probe : Recorder {
-    Routine Loop() {
-      for (;;) {
-        co_await NextFrame();
-        Note("routine");
-        co_await EndOfFrame();
-        Note("endofframe");
-      }
+// Probes for every step of one frame. Each writes one line into a shared list.
+using Steps = std::vector<std::string>;
+
+struct ProbeModule : EngineModule {
+  std::shared_ptr<Steps> steps;
+  explicit ProbeModule(std::shared_ptr<Steps> s) : steps(std::move(s)) {}
+  void PhysicsStep(float) override { steps->push_back("module physics step"); }
+  void Render(const FrameView&) override { steps->push_back("module render"); }
+  void BeforeRemove(SceneObject& o) override { steps->push_back("module before removing " + o.Name()); }
+};
+
+// The engine's scripted transport, telling when the frame waits for a transfer and when
+// finished transfers are handed over.
+struct ProbeTransport : ScriptedTransport {
+  std::shared_ptr<Steps> steps;
+  Engine* engine = nullptr;
+  double unscaledTimeAtWait = -1;
+  explicit ProbeTransport(std::shared_ptr<Steps> s) : steps(std::move(s)) {}
+  bool WaitFinished(uint64_t id, double seconds) override {
+    steps->push_back("wait for transfer");
+    unscaledTimeAtWait = engine->UnscaledTime();
+    return ScriptedTransport::WaitFinished(id, seconds);
+  }
+  std::vector<HttpFinished> TakeFinished(uint64_t frame) override {
+    auto finished = ScriptedTransport::TakeFinished(frame);
+    if (!finished.empty()) steps->push_back("transfer finished");
+    return finished;
+  }
+};
+
+struct Starter : Component {
+  std::shared_ptr<Steps> steps;
+  std::string id;
+  double unscaledTime = -1;
+  void OnStart() override {
+    unscaledTime = GetEngine().UnscaledTime();
+    steps->push_back(id + " start, touches " + std::to_string(GetEngine().GetInput().TouchCount()));
+  }
+};
+
+Starter* AddStarter(SceneObject& o, std::shared_ptr<Steps> steps, std::string id) {
+  auto* s = o.AddComponent<Starter>();
+  s->steps = std::move(steps);
+  s->id = std::move(id);
+  return s;
+}
+
+struct FrameProbe : Component {
+  std::shared_ptr<Steps> steps;
+  std::shared_ptr<HttpRequest> request;
+  void OnPhysicsStep() override { steps->push_back("physics-step hook"); }
+  void OnUpdate() override { steps->push_back("per-frame hook"); }
+  void OnLateUpdate() override { steps->push_back("after-all-updates hook"); }
+  void FromHost() {
+    steps->push_back("host message");
+    AddStarter(Object(), steps, "second");  // made active by a message: starts in the same frame
+  }
+  void Timed() { steps->push_back("timed call"); }
+  const OperationTable* Operations() const override {
+    static const OperationTable t{Op("FromHost", &FrameProbe::FromHost), Op("Timed", &FrameProbe::Timed)};
+    return &t;
+  }
+  Routine EveryFrame() {
+    for (;;) {
+      co_await NextFrame();
+      steps->push_back("routine resumed");
+      co_await EndOfFrame();
+      steps->push_back("end-of-frame routine");
     }
-    void OnStart() override {
-      Recorder::OnStart();
-      StartRoutine(Loop());
-    }
-  };
-  auto& o = engine().CreateObject("p");
-  engine().BeginBuild();
-  auto* p = o.AddComponent<Probe>();
-  p->journal = jp;
-  p->id = "p";
-  engine().EndBuild();
-  RunFrames(3);
-  j.lines.clear();
-  engine().SetFrameDuration(0.02);  // exactly one physics step a frame
+  }
+  Routine AwaitAnswer() {
+    co_await WaitFor(request);
+    steps->push_back("routine after transfer: " + request->Result().body);
+  }
+};
+
+struct Pressed : Component {
+  std::shared_ptr<Steps> steps;
+  void OnPointerDown(PointerEventData&) override { steps->push_back("pointer down"); }
+};
+
+struct Victim : Component {
+  std::shared_ptr<Steps> steps;
+  void OnLateUpdate() override { steps->push_back("victim after-all-updates hook"); }
+  void OnDisable() override { steps->push_back("victim disable"); }
+  void OnDestroy() override { steps->push_back("victim destroy"); }
+};
+
+struct NewcomerMarker : Component {
+  std::shared_ptr<Steps> steps;
+  void OnCreate() override { steps->push_back("new scene's component created"); }
+};
+
+// One frame in which every step has something to do: an HTTP transfer from the frame before,
+// a component waiting to start, two physics steps, a host message, routines, a timed call, a
+// scene load, a press and an object destroyed by the load.
+TEST_F(FrameOrderTest, EveryStepOfOneFrameComesInTheDocumentedOrder) {
+  auto steps = std::make_shared<Steps>();
+  engine().SetFrameDuration(0.04);  // two physics steps of 0.02 s a frame
+  auto transport = std::make_unique<ProbeTransport>(steps);
+  ProbeTransport& http = *transport;
+  http.engine = &engine();
+  engine().SetHttpTransport(std::move(transport));
+  engine().AddModule<ProbeModule>(steps);
+
+  engine().RegisterScene(0, "Old", [steps](Engine& e) { e.CreateObject("victim").AddComponent<Victim>()->steps = steps; });
+  engine().RegisterScene(1, "New", [steps](Engine& e) {
+    steps->push_back("new scene built");
+    // Creation hooks run once the whole scene is built.
+    e.CreateObject("newcomer").AddComponent<NewcomerMarker>()->steps = steps;
+  });
+  ASSERT_TRUE(engine().LoadScene(0));
+
+  // The probes live on objects that survive the load.
+  auto& probeObject = engine().CreateObject("probe");
+  engine().DontDestroyOnLoad(probeObject);
+  auto* probe = probeObject.AddComponent<FrameProbe>();
+  probe->steps = steps;
+  auto& canvas = engine().CreateUIObject("Canvas");
+  canvas.AddComponent<Canvas>();
+  engine().DontDestroyOnLoad(canvas);
+  auto& button = engine().CreateUIObject("button", &canvas.GetTransform());
+  button.AddComponent<Image>();
+  button.AddComponent<Pressed>()->steps = steps;
+  RunFrames(2);
+  probe->StartRoutine(probe->EveryFrame());
   RunFrames(1);
-  std::string f = "@" + std::to_string(engine().FrameCount());
-  EXPECT_EQ(j.lines, (std::vector<std::string>{"p:physics" + f, "p:update" + f, "p:routine" + f, "p:late" + f,
-                                               "p:endofframe" + f}));
+
+  // Between frames, as the host and the player would: all of it is for the next frame.
+  AddStarter(engine().CreateObject("first", &probeObject.GetTransform()), steps, "first");
+  http.Answer("http://probe.test/", {false, "", 200, "answer"});
+  probe->request = engine().Http().Get("http://probe.test/");
+  probe->StartRoutine(probe->AwaitAnswer());
+  const uint64_t next = engine().FrameCount() + 1;
+  engine().Inbox().Post({"probe", "FromHost", {}, next});
+  probe->Invoke("Timed", 0);
+  auto load = engine().LoadSceneAsync(1);
+  engine().GetInput().TouchDown(0, static_cast<RectTransform&>(button.GetTransform()).ScreenCenter());
+  const double before = engine().UnscaledTime();
+  steps->clear();
+
+  engine().Step();
+
+  EXPECT_EQ(*steps, (Steps{
+                        "wait for transfer",                   // 0
+                        "first start, touches 1",              // 1 and 2: input applied, then the first starts
+                        "physics-step hook",                   // 3: each step's hooks, then the modules
+                        "module physics step",
+                        "physics-step hook",
+                        "module physics step",
+                        "host message",                        // 4
+                        "second start, touches 1",             // 5
+                        "per-frame hook",                      // 6
+                        "transfer finished",                   // 7: HTTP, routines, timed calls
+                        "routine resumed",
+                        "routine after transfer: answer",
+                        "timed call",
+                        "new scene built",                     // 8: the old scene's objects go, the new is built
+                        "new scene's component created",
+                        "after-all-updates hook",              // 9: none for the victim, destroyed in step 8
+                        "pointer down",                        // 10
+                        "module render",                       // 11
+                        "end-of-frame routine",                // 12
+                        "module before removing victim",       // 13
+                        "victim disable",
+                        "victim destroy",
+                    }));
+  EXPECT_DOUBLE_EQ(http.unscaledTimeAtWait, before);  // the wait comes before time advances
+  auto* first = probeObject.GetTransform().Find("first")->Object().GetComponent<Starter>();
+  EXPECT_DOUBLE_EQ(first->unscaledTime, before + 0.04);
+  EXPECT_TRUE(load->IsDone());
+  EXPECT_EQ(engine().ActiveSceneName(), "New");
+  EXPECT_EQ(engine().FindAnyByName("victim"), nullptr);
+  EXPECT_NE(engine().FindAnyByName("probe"), nullptr);
 }
 
 TEST_F(FrameOrderTest, DisabledBeforeFirstFrameStartsAtFirstEnable) {
