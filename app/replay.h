@@ -23,7 +23,7 @@
 // engine (the engine's HttpResult: networkError, status, error, body; a body that is not
 // UTF-8 is kept as "bodyHex", two hex digits a byte). A request that got no result says so
 // in "unanswered": "cancelled" (in frame F) or "open" (still under way when the recording
-// ended). Lines come in the order the results were handed over.
+// ended). Lines come in the order the requests ended (handed over or cancelled).
 //
 // A replay feeds exactly these into a fresh engine built from the same options and compares
 // the hash after each frame. Its HTTP requests never reach the network: each must be the
@@ -118,7 +118,7 @@ struct Recording {
   std::vector<std::pair<std::string, eng::Settings::Value>> settings;
   std::vector<Input> inputs;
   std::vector<eng::HostMessage> messages;  // dueFrame: the frame it was delivered in
-  std::vector<HttpExchange> http;          // in the order their results were handed over
+  std::vector<HttpExchange> http;          // in the order the requests ended
   std::vector<uint64_t> hashes;            // hashes[i]: after frame i + 1
 };
 

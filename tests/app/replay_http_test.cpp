@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,6 +210,70 @@ TEST_F(ReplayHttpTest, RequestsThatDifferFromTheRecordingAreNamedAtTheirFrame) {
   }
 }
 
+// A scene that asks three URLs in its second frame and cancels the second a frame later;
+// the third is still under way when the run ends.
+class Asker : public eng::Component {
+ public:
+  void OnUpdate() override {
+    eng::HttpClient& http = GetEngine().Http();
+    if (GetEngine().FrameCount() == 2)
+      for (const char* url : {"http://a.test/", "http://b.test/", "http://c.test/"}) requests_.push_back(http.Get(url));
+    if (GetEngine().FrameCount() == 3) requests_[1]->Cancel();
+  }
+
+ private:
+  std::vector<std::shared_ptr<eng::HttpRequest>> requests_;
+};
+
+class ReplayHttpCancelTest : public lc::test::EngineTest {
+ protected:
+  void Build() {
+    engine().RegisterScene(0, "Asker", [](eng::Engine& e) { e.CreateObject("Asker").AddComponent<Asker>(); });
+  }
+};
+
+TEST_F(ReplayHttpCancelTest, CancelledAndOpenRequestsAreRecordedAndReplay) {
+  auto network = std::make_unique<eng::ScriptedTransport>();
+  eng::HttpResult a;
+  a.status = 200;
+  a.body = "A";
+  network->Answer("http://a.test/", a, 1);
+  network->Answer("http://b.test/", a, 5);
+  network->Answer("http://c.test/", a, 100);
+  auto file = dataDir() / "run.jsonl";
+  {
+    app::Recorder recorder;
+    ASSERT_TRUE(recorder.Open(file.string()));
+    Build();
+    recorder.Begin(engine(), {}, std::move(network));
+    ASSERT_TRUE(engine().LoadScene(0));
+    RunFrames(10);
+  }
+  std::map<int, json> http;  // by request number
+  for (const json& j : ReadLines(file))
+    if (j["kind"] == "http") http[j["request"].get<int>()] = j;
+  ASSERT_EQ(http.size(), 3u);
+  EXPECT_EQ(http[1]["body"], "A");
+  EXPECT_EQ(http[1]["asked"], 2);
+  EXPECT_EQ(http[1]["frame"], 3);
+  EXPECT_EQ(http[2]["unanswered"], "cancelled");
+  EXPECT_EQ(http[2]["frame"], 3);
+  EXPECT_EQ(http[3]["unanswered"], "open");
+  EXPECT_EQ(http[3]["frame"], 10);
+
+  std::string error;
+  auto recording = app::LoadRecording(file.string(), error);
+  ASSERT_TRUE(recording) << error;
+  Restart();
+  Build();
+  app::Replayer replayer(*recording);
+  replayer.Begin(engine(), nullptr);
+  ASSERT_TRUE(engine().LoadScene(0));
+  std::ostringstream out;
+  EXPECT_EQ(replayer.Run(out), 0) << out.str();
+  EXPECT_NE(out.str().find("10 frames replayed, no difference"), std::string::npos) << out.str();
+}
+
 TEST(ReplayHttpLoad, RefusesOldAndDamagedRecordingsNamingTheLine) {
   lc::test::TempDir dir;
   const std::string run = R"({"kind":"run","version":2,"args":[],"clock":"2026-12-23 10:00:00","settings":{}})";
@@ -215,10 +282,11 @@ TEST(ReplayHttpLoad, RefusesOldAndDamagedRecordingsNamingTheLine) {
   struct Case {
     std::string text;
     std::string error;  // empty: loads
+    std::string body = {};  // of the first request, when it loads
   };
   const Case cases[] = {
-      {run + "\n" + answer + R"(,"bodyHex":"00ff41"})" + "\n", ""},
-      {run + "\n" + answer + R"(,"body":"ok"})" + "\n" + R"({"kind":"http","frame":3,"request":2,"url":"u","asked":2,"unanswered":"cancelled"})" + "\n", ""},
+      {run + "\n" + answer + R"(,"bodyHex":"00ff41"})" + "\n", "", std::string("\x00\xff\x41", 3)},
+      {run + "\n" + answer + R"(,"body":"ok"})" + "\n" + R"({"kind":"http","frame":3,"request":2,"url":"u","asked":2,"unanswered":"cancelled"})" + "\n", "", "ok"},
       {R"({"kind":"run","version":1,"args":[],"clock":"2026-12-23 10:00:00","settings":{}})", ":1: a version 1 recording holds no HTTP results"},
       {run + "\n" + answer + R"(,"bodyHex":"0g"})", ":2: not a recording line: bodyHex is two hex digits a byte"},
       {run + "\n" + answer + R"(})", ":2: not a recording line: "},
@@ -239,7 +307,7 @@ TEST(ReplayHttpLoad, RefusesOldAndDamagedRecordingsNamingTheLine) {
       EXPECT_EQ(first.frame, 2u);
       ASSERT_TRUE(first.result);
       EXPECT_EQ(first.result->status, 200);
-      EXPECT_TRUE(first.result->body == std::string("\x00\xff\x41", 3) || first.result->body == "ok");
+      EXPECT_EQ(first.result->body, c.body);
       if (recording->http.size() > 1) {
         EXPECT_TRUE(recording->http[1].cancelled);
         EXPECT_FALSE(recording->http[1].result);
