@@ -1,6 +1,9 @@
-// The cost of one engine frame with many idle components and with many waiting routines.
+// The cost of one engine frame with many idle components, with many waiting routines, with
+// every component ticking, with objects made and destroyed among many, and the cost of
+// destroying many objects that each own a routine.
 #include <benchmark/benchmark.h>
 
+#include <deque>
 #include <filesystem>
 #include <unistd.h>
 
@@ -52,5 +55,64 @@ void BM_Frame_1kRoutines(benchmark::State& state) {
   state.counters["routines"] = static_cast<double>(engine.RoutineCount());
 }
 BENCHMARK(BM_Frame_1kRoutines)->Unit(benchmark::kMicrosecond);
+
+void BM_Frame_10kTicking(benchmark::State& state) {
+  eng::Engine engine(Config());
+  for (int i = 0; i < 10000; ++i) engine.CreateObject("t" + std::to_string(i)).AddComponent<Ticking>();
+  engine.RunFrames(2);
+  for (auto _ : state) engine.Step();
+}
+BENCHMARK(BM_Frame_10kTicking)->Unit(benchmark::kMicrosecond);
+
+// Among 10,000 objects (one in a hundred ticking, as above), each frame one new object with
+// a ticking component and one destroyed, the oldest first.
+void BM_Frame_Churn10k(benchmark::State& state) {
+  eng::Engine engine(Config());
+  std::deque<eng::ObjectRef> live;
+  int made = 0;
+  auto make = [&] {
+    auto& o = engine.CreateObject("c" + std::to_string(made));
+    if (made++ % 100 == 0) o.AddComponent<Ticking>();
+    else o.AddComponent<Idle>();
+    live.emplace_back(&o);
+  };
+  for (int i = 0; i < 10000; ++i) make();
+  engine.RunFrames(2);
+  for (auto _ : state) {
+    engine.Destroy(*live.front().Get());
+    live.pop_front();
+    make();
+    engine.Step();
+  }
+}
+BENCHMARK(BM_Frame_Churn10k)->Unit(benchmark::kMicrosecond);
+
+// 8,000 objects each running a routine and a repeating timed call, all destroyed, then the
+// frame that removes them.
+struct Owner : eng::Component {
+  eng::Routine Loop() {
+    for (;;) co_await eng::WaitSeconds(1);
+  }
+  void OnStart() override {
+    StartRoutine(Loop());
+    InvokeRepeating("Noop", 1, 1);
+  }
+};
+
+void BM_Destroy8kWithRoutines(benchmark::State& state) {
+  eng::Engine engine(Config());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<eng::ObjectRef> objects;
+    for (int i = 0; i < 8000; ++i) objects.emplace_back(&engine.CreateObject("r" + std::to_string(i)));
+    for (auto& o : objects) o.Get()->AddComponent<Owner>();
+    engine.Step();
+    state.ResumeTiming();
+    for (auto& o : objects) engine.Destroy(*o.Get());
+    engine.Step();
+  }
+  state.counters["routines"] = static_cast<double>(engine.RoutineCount());
+}
+BENCHMARK(BM_Destroy8kWithRoutines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

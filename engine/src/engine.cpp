@@ -5,6 +5,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "hook_lists.h"
+#include "scheduler.h"
+
 namespace eng {
 namespace {
 std::vector<Engine*> g_live;    // every engine alive, oldest first
@@ -18,37 +21,14 @@ void Engine::LogWarning(const std::string& text) { log_->Write(LogLevel::Warning
 Engine::Scope::Scope(Engine& engine) : previous_(g_scoped), log_(*engine.log_) { g_scoped = &engine; }
 Engine::Scope::~Scope() { g_scoped = previous_; }
 
-struct Engine::RoutineState {
-  uint64_t id = 0;
-  Component* owner = nullptr;
-  Routine::Handle handle;
-  bool running = false;
-  bool finished = false;
-  WaitKind kind = WaitKind::None;
-  uint64_t armedFrame = 0;
-  uint64_t eofFrame = 0;
-  double until = 0;
-  std::function<bool()> predicate;
-  std::shared_ptr<AsyncOperation> operation;
-  uint64_t child = 0;
-  ~RoutineState() {
-    if (handle) handle.destroy();
-  }
-};
-
-struct Engine::TimedCall {
-  Ref<Component> owner;
-  const Component* raw = nullptr;
-  std::string operation;
-  double due = 0;
-  float rate = -1;
-  OpArg arg;
-  bool cancelled = false;
-};
-
 // ---------------- construction ----------------
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      random_(config_.seed),
+      hookLists_(std::make_unique<HookLists>(std::vector<uint32_t>{kHookUpdate, kHookPhysicsStep, kHookLateUpdate})),
+      roleLists_(std::make_unique<HookLists>(std::vector<uint32_t>{kRoleRenderer, kRoleWidget, kRoleCamera, kRoleCanvas})),
+      scheduler_(std::make_unique<Scheduler>()) {
   // The game's process-wide instances start clean with every engine.
   ResetStatics();
   g_live.push_back(this);
@@ -69,10 +49,11 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 
 Engine::~Engine() {
   std::optional<Scope> scope(std::in_place, *this);
-  for (SceneObject* root : std::vector<SceneObject*>(roots_)) Destroy(*root);
+  for (SceneObject* root : std::vector<SceneObject*>(Roots())) Destroy(*root);
   FlushDestroyed();
-  routines_.clear();
-  timedCalls_.clear();
+  scheduler_->Clear();
+  hookLists_->Clear();
+  roleLists_->Clear();
   objects_.clear();
   modules_.clear();
   activity_.reset();
@@ -211,7 +192,7 @@ void Engine::RunFrame(double dt, bool fixed) {
     ++steps;
     accumulator_ -= config_.fixedDeltaTime;
     inPhysicsStep_ = true;
-    RunHooks(kHookPhysicsStep, physicsList_, &Component::OnPhysicsStep, "OnPhysicsStep");
+    RunHooks(kPhysicsSteps, &Component::OnPhysicsStep, "OnPhysicsStep");
     // By index: a module may be added while modules run.
     for (size_t i = 0; i < modules_.size(); ++i)
       Guard(nullptr, "physics step", [&] { modules_[i]->PhysicsStep(FixedDeltaTime()); });
@@ -221,12 +202,12 @@ void Engine::RunFrame(double dt, bool fixed) {
 
   DeliverMessages();
   RunPendingStarts();
-  RunHooks(kHookUpdate, updateList_, &Component::OnUpdate, "OnUpdate");
+  RunHooks(kUpdates, &Component::OnUpdate, "OnUpdate");
   http_->Poll();
   RunRoutines(false);
   RunTimedCalls();
   AdvanceSceneLoads();
-  RunHooks(kHookLateUpdate, lateList_, &Component::OnLateUpdate, "OnLateUpdate");
+  RunHooks(kLateUpdates, &Component::OnLateUpdate, "OnLateUpdate");
   Guard(nullptr, "pointer events", [&] { eventSystem_->Process(); });
   const FrameView view{frame_,
                        unscaledDelta_,
@@ -241,53 +222,27 @@ void Engine::RunFrame(double dt, bool fixed) {
   FlushDestroyed();
 }
 
-void Engine::RebuildHookLists() {
-  for (auto* list : {&updateList_, &physicsList_, &lateList_}) list->clear();
-  ForEachObject([&](SceneObject& o) {
-    for (auto& c : o.components_) {
-      uint32_t h = c->hooks_;
-      if (!h || c->destroying_) continue;
-      if (h & kHookUpdate) updateList_.push_back(c.get());
-      if (h & kHookPhysicsStep) physicsList_.push_back(c.get());
-      if (h & kHookLateUpdate) lateList_.push_back(c.get());
-    }
-  });
-  builtVersion_ = structureVersion_;
+// ---------------- hook lists ----------------
+
+void Engine::MarkRootChanged(uint64_t order) const {
+  hookLists_->MarkRoot(order);
+  roleLists_->MarkRoot(order);
 }
+
+void Engine::SubtreeChanged(const SceneObject& o) { MarkRootChanged(o.GetTransform().Root()->Object().rootOrder_); }
 
 // Apart from the hook lists: those change only before a pass, these whenever they are read.
-void Engine::RebuildRoleLists() const {
-  for (auto* list : {&rendererList_, &widgetList_, &cameraList_, &canvasList_}) list->clear();
-  ForEachObject([&](SceneObject& o) {
-    for (auto& c : o.components_) {
-      uint32_t h = c->hooks_;
-      if (!h || c->destroying_) continue;
-      if (h & kRoleRenderer) rendererList_.push_back(c.get());
-      if (h & kRoleWidget) widgetList_.push_back(c.get());
-      if (h & kRoleCamera) cameraList_.push_back(c.get());
-      if (h & kRoleCanvas) canvasList_.push_back(c.get());
-    }
-  });
-  rolesVersion_ = structureVersion_;
+const std::vector<Component*>& Engine::RoleList(int list) const {
+  if (roleLists_->Stale()) roleLists_->Refresh([this](uint64_t order) { return RootByOrder(order); });
+  return roleLists_->List(list);
 }
 
-const std::vector<Component*>& Engine::HookList(uint32_t bit) const {
-  if (rolesVersion_ != structureVersion_) RebuildRoleLists();
-  switch (bit) {
-    case kRoleRenderer: return rendererList_;
-    case kRoleWidget: return widgetList_;
-    case kRoleCamera: return cameraList_;
-    case kRoleCanvas: return canvasList_;
-    default: return updateList_;
-  }
-}
-
-void Engine::RunHooks(uint32_t bit, const std::vector<Component*>& list, void (Component::*hook)(), const char* what) {
-  if (builtVersion_ != structureVersion_) RebuildHookLists();
-  // The list is rebuilt only here, before the pass, so what is added while the hooks run
+void Engine::RunHooks(int index, void (Component::*hook)(), const char* what) {
+  if (hookLists_->Stale()) hookLists_->Refresh([this](uint64_t order) { return RootByOrder(order); });
+  // The lists change only here, before the pass, so what is added while the hooks run
   // starts with the next pass. Nothing is freed before the end of the frame, so the
   // pointers stay valid.
-  for (Component* c : list) {
+  for (Component* c : hookLists_->List(index)) {
     if (!c->started_ || !c->IsActiveAndEnabled()) continue;
     try {
       (c->*hook)();
@@ -317,11 +272,11 @@ SceneObject& Engine::NewObject(std::string name, Transform* parent, bool ui, int
     parent->children_.push_back(o.transform_);
     o.activeInHierarchy_ = parent->Object().ActiveInHierarchy();
     if (parent->Object().IsDestroying()) MarkDestroying(o);
+    SubtreeChanged(o);
   } else {
     o.scene_ = scene;
     AddRoot(o);
   }
-  StructureChanged();
   return o;
 }
 
@@ -335,8 +290,47 @@ SceneObject& Engine::CreateUIObject(std::string name, Transform* parent) {
 
 SceneObject& Engine::CreateHiddenObject(std::string name) { return NewObject(std::move(name), nullptr, false, kSceneHidden); }
 
-void Engine::AddRoot(SceneObject& o) { roots_.push_back(&o); }
-void Engine::RemoveRoot(SceneObject& o) { std::erase(roots_, &o); }
+void Engine::AddRoot(SceneObject& o) {
+  o.rootOrder_ = nextRootOrder_++;
+  o.rootSlot_ = roots_.size();
+  roots_.push_back(&o);
+  rootOrders_.push_back(o.rootOrder_);
+  MarkRootChanged(o.rootOrder_);
+}
+
+void Engine::RemoveRoot(SceneObject& o) {
+  if (o.rootSlot_ >= roots_.size() || roots_[o.rootSlot_] != &o) return;
+  roots_[o.rootSlot_] = nullptr;
+  ++rootHoles_;
+  MarkRootChanged(o.rootOrder_);
+}
+
+// Closes the holes roots leave; the slots of the others change, their order does not.
+void Engine::CompactRoots() const {
+  if (rootHoles_ == 0) return;
+  size_t n = 0;
+  for (size_t i = 0; i < roots_.size(); ++i) {
+    if (!roots_[i]) continue;
+    roots_[n] = roots_[i];
+    rootOrders_[n] = rootOrders_[i];
+    roots_[n]->rootSlot_ = n;
+    ++n;
+  }
+  roots_.resize(n);
+  rootOrders_.resize(n);
+  rootHoles_ = 0;
+}
+
+const std::vector<SceneObject*>& Engine::Roots() const {
+  CompactRoots();
+  return roots_;
+}
+
+SceneObject* Engine::RootByOrder(uint64_t order) const {
+  auto it = std::lower_bound(rootOrders_.begin(), rootOrders_.end(), order);
+  if (it == rootOrders_.end() || *it != order) return nullptr;
+  return roots_[static_cast<size_t>(it - rootOrders_.begin())];
+}
 
 void Engine::AttachComponent(SceneObject& o, std::unique_ptr<Component> c, uint32_t hooks) {
   Component* raw = c.get();
@@ -344,7 +338,7 @@ void Engine::AttachComponent(SceneObject& o, std::unique_ptr<Component> c, uint3
   raw->hooks_ = hooks;
   handles_->Register(*raw);
   o.components_.push_back(std::move(c));
-  if (hooks) StructureChanged();
+  if (hooks) SubtreeChanged(o);
   if (o.destroying_) {
     raw->destroying_ = true;
     return;
@@ -428,9 +422,10 @@ void Engine::EndBuild() {
     }
     for (Transform* child : o.transform_->children_) visit(child->Object());
   };
-  if (common && std::find(roots_.begin(), roots_.end(), &common->Root()->Object()) != roots_.end()) visit(common->Object());
+  const SceneObject* commonRoot = common ? &common->Root()->Object() : nullptr;
+  if (commonRoot && RootByOrder(commonRoot->rootOrder_) == commonRoot) visit(common->Object());
   else
-    for (SceneObject* root : roots_)
+    for (SceneObject* root : Roots())
       if (roots.count(root)) visit(*root);
   std::sort(keyed.begin(), keyed.end());
   std::vector<Component*> sorted;
@@ -469,8 +464,8 @@ void Engine::MarkDestroying(SceneObject& o) {
   o.destroying_ = true;
   for (auto& c : o.components_) {
     c->destroying_ = true;
-    StopRoutines(*c);
-    CancelTimedCalls(*c, std::nullopt);
+    scheduler_->StopRoutines(*c);
+    scheduler_->CancelTimedCalls(*c, std::nullopt);
   }
   for (Transform* child : o.transform_->children_) MarkDestroying(child->Object());
 }
@@ -479,7 +474,7 @@ void Engine::Destroy(SceneObject& o) {
   if (o.destroying_) return;
   MarkDestroying(o);
   pendingDestroy_.push_back(&o);
-  StructureChanged();
+  SubtreeChanged(o);
 }
 
 void Engine::Destroy(SceneObject& o, float delay) {
@@ -497,7 +492,7 @@ void Engine::Destroy(Component& c) {
   StopRoutines(c);
   CancelTimedCalls(c, std::nullopt);
   pendingComponentDestroy_.push_back(&c);
-  StructureChanged();
+  SubtreeChanged(c.Object());
 }
 
 void Engine::DontDestroyOnLoad(SceneObject& o) {
@@ -523,7 +518,7 @@ ObjectRef Engine::Instantiate(const Template& t, Transform* parent) {
 }
 
 void Engine::FlushDestroyed() {
-  SweepRoutines();
+  scheduler_->SweepRoutines();
   for (int round = 0; round < 8 && (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()); ++round) {
     std::vector<Ref<Component>> comps(pendingComponentDestroy_.begin(), pendingComponentDestroy_.end());
     pendingComponentDestroy_.clear();
@@ -537,37 +532,55 @@ void Engine::FlushDestroyed() {
     }
     std::vector<ObjectRef> objs(pendingDestroy_.begin(), pendingDestroy_.end());
     pendingDestroy_.clear();
+    // Everything below each destroyed object, parents first, once each (an object destroyed
+    // with one of its ancestors comes with that ancestor's tree).
+    std::vector<SceneObject*> tree;
+    std::vector<SceneObject*> tops;
+    std::vector<Transform*> stack;
     for (auto& ref : objs) {
       SceneObject* o = ref.Get();
-      if (!o) continue;
-      // Everything below, parents first, for the hooks; freed children first.
-      std::vector<SceneObject*> tree;
-      std::function<void(SceneObject&)> collect = [&](SceneObject& x) {
+      if (!o || o->removing_) continue;
+      tops.push_back(o);
+      stack.assign(1, o->transform_);
+      while (!stack.empty()) {
+        SceneObject& x = stack.back()->Object();
+        stack.pop_back();
+        if (x.removing_) continue;
+        x.removing_ = true;
         tree.push_back(&x);
-        for (Transform* ch : x.transform_->children_) collect(ch->Object());
-      };
-      collect(*o);
-      for (SceneObject* x : tree) {
-        for (size_t i = 0; i < modules_.size(); ++i) Guard(x, "removing", [&] { modules_[i]->BeforeRemove(*x); });
-        for (auto& c : x->components_) {
-          DisableComponent(*c);
-          if (c->created_) Guard(x, "OnDestroy", [&] { c->OnDestroy(); });
-        }
-      }
-      if (Transform* parent = o->transform_->parent_) std::erase(parent->children_, o->transform_);
-      else RemoveRoot(*o);
-      for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-        SceneObject* x = *it;
-        size_t slot = x->slot_;
-        if (slot != objects_.size() - 1) {
-          std::swap(objects_[slot], objects_.back());
-          objects_[slot]->slot_ = slot;
-        }
-        objects_.pop_back();
+        const auto& children = x.transform_->children_;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
       }
     }
-    StructureChanged();
+    // The hooks first, for all of them, while the whole hierarchy is still in place.
+    for (SceneObject* x : tree) {
+      for (size_t i = 0; i < modules_.size(); ++i) Guard(x, "removing", [&] { modules_[i]->BeforeRemove(*x); });
+      for (auto& c : x->components_) {
+        DisableComponent(*c);
+        if (c->created_) Guard(x, "OnDestroy", [&] { c->OnDestroy(); });
+      }
+    }
+    // Then out of the hierarchy: each parent that loses children is filtered once.
+    std::vector<Transform*> parents;
+    for (SceneObject* o : tops) {
+      if (Transform* parent = o->transform_->parent_) parents.push_back(parent);
+      else RemoveRoot(*o);
+    }
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    for (Transform* parent : parents)
+      std::erase_if(parent->children_, [](Transform* t) { return t->Object().removing_; });
+    // And freed, children first.
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+      size_t slot = (*it)->slot_;
+      if (slot != objects_.size() - 1) {
+        std::swap(objects_[slot], objects_.back());
+        objects_[slot]->slot_ = slot;
+      }
+      objects_.pop_back();
+    }
   }
+  if (rootHoles_ > 64 && rootHoles_ * 2 > roots_.size()) CompactRoots();
 }
 
 // ---------------- lookups ----------------
@@ -578,7 +591,9 @@ void Engine::ForEachObject(const std::function<void(SceneObject&)>& fn) const {
     fn(o);
     for (Transform* c : o.transform_->children_) visit(c->Object());
   };
-  for (SceneObject* root : roots_) visit(*root);
+  // By slot: a root may leave its slot while the walk goes on.
+  for (size_t i = 0; i < roots_.size(); ++i)
+    if (SceneObject* root = roots_[i]) visit(*root);
 }
 
 static std::vector<std::string_view> SplitPath(std::string_view path) {
@@ -701,7 +716,7 @@ void Engine::AdvanceSceneLoads() {
 }
 
 void Engine::ActivateScene(int buildIndex) {
-  for (SceneObject* root : std::vector<SceneObject*>(roots_))
+  for (SceneObject* root : std::vector<SceneObject*>(Roots()))
     if (root->scene_ >= 0) Destroy(*root);
   const SceneInfo& info = scenes_.at(buildIndex);
   activeSceneSerial_ += 1;
@@ -754,12 +769,7 @@ RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
     LogError("Routine couldn't be started because the object '" + owner.Name() + "' is inactive");
     return {};
   }
-  auto state = std::make_unique<RoutineState>();
-  state->id = nextRoutineId_++;
-  state->owner = &owner;
-  state->handle = handle;
-  RoutineState& r = *state;
-  routines_.push_back(std::move(state));
+  RoutineState& r = scheduler_->AddRoutine(owner, handle);
   ResumeRoutine(r);
   return RoutineId{r.id};
 }
@@ -780,17 +790,15 @@ bool Engine::ResumeRoutine(RoutineState& r) {
         log_->Write(LogLevel::Error, "routine failed on '" + r.owner->Name() + "'");
       }
       promise.error = nullptr;
-      r.finished = true;
+      scheduler_->Finish(r);
     }
-    if (r.handle.done()) r.finished = true;
+    if (r.handle.done()) scheduler_->Finish(r);
     if (r.finished) {
       // A parent waiting on this routine goes on in the same step.
-      for (size_t i = 0; i < routines_.size(); ++i) {
-        RoutineState* parent = routines_[i].get();
-        if (parent->kind == WaitKind::Child && parent->child == r.id && !parent->finished && !parent->running) {
-          parent->kind = WaitKind::None;
-          ResumeRoutine(*parent);
-        }
+      RoutineState* parent = r.parent ? scheduler_->FindRoutine(r.parent) : nullptr;
+      if (parent && parent->kind == WaitKind::Child && parent->child == r.id && !parent->finished && !parent->running) {
+        parent->kind = WaitKind::None;
+        ResumeRoutine(*parent);
       }
       return true;
     }
@@ -815,6 +823,7 @@ void Engine::ArmWait(RoutineState& r) {
     case WaitKind::Child: {
       auto child = std::move(w.child);
       r.child = child ? StartRoutine(*r.owner, std::move(*child)).value : 0;
+      if (RoutineState* c = scheduler_->FindRoutine(r.child)) c->parent = r.id;
       break;
     }
     case WaitKind::Frame:
@@ -835,9 +844,8 @@ bool Engine::WaitDue(const RoutineState& r, bool endOfFrame) const {
     case WaitKind::Async: return later && (!r.operation || r.operation->IsDone());
     case WaitKind::Child: {
       if (r.child == 0) return true;
-      for (auto& s : routines_)
-        if (s->id == r.child) return s->finished;
-      return true;
+      const RoutineState* child = scheduler_->FindRoutine(r.child);
+      return !child || child->finished;
     }
     case WaitKind::EndOfFrame:
     case WaitKind::None: return false;
@@ -847,41 +855,27 @@ bool Engine::WaitDue(const RoutineState& r, bool endOfFrame) const {
 
 void Engine::RunRoutines(bool endOfFrame) {
   inEndOfFrame_ = endOfFrame;
-  size_t count = routines_.size();
+  // By index: routines started meanwhile are added at the end and wait for the next pass.
+  const auto& routines = scheduler_->Routines();
+  size_t count = routines.size();
   for (size_t i = 0; i < count; ++i) {
-    RoutineState* r = routines_[i].get();
+    RoutineState* r = routines[i].get();
     if (r->finished || r->running) continue;
     bool due = false;
     // A wait condition (or an operation's IsDone) may throw anything.
     if (!Guard(&r->owner->Object(), "routine wait", [&] { due = WaitDue(*r, endOfFrame); })) {
-      r->finished = true;
+      scheduler_->Finish(*r);
       continue;
     }
     if (due) ResumeRoutine(*r);
   }
   inEndOfFrame_ = false;
-  SweepRoutines();
+  scheduler_->SweepRoutines();
 }
 
-void Engine::SweepRoutines() {
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) { return r->finished && !r->running; });
-}
-
-void Engine::StopRoutine(RoutineId id) {
-  for (auto& r : routines_)
-    if (r->id == id.value) r->finished = true;
-}
-
-void Engine::StopRoutines(const Component& owner) {
-  for (auto& r : routines_)
-    if (r->owner == &owner) r->finished = true;
-}
-
-size_t Engine::RoutineCount() const {
-  size_t n = 0;
-  for (auto& r : routines_) n += r->finished ? 0 : 1;
-  return n;
-}
+void Engine::StopRoutine(RoutineId id) { scheduler_->StopRoutine(id.value); }
+void Engine::StopRoutines(const Component& owner) { scheduler_->StopRoutines(owner); }
+size_t Engine::RoutineCount() const { return scheduler_->LiveRoutineCount(); }
 
 // ---------------- timed calls ----------------
 
@@ -889,23 +883,20 @@ void Engine::AddTimedCall(Component& owner, std::string_view op, float delay, fl
   if (owner.destroying_) return;
   auto call = std::make_unique<TimedCall>();
   call->owner = Ref<Component>(&owner);
-  call->raw = &owner;
+  call->ownerKey = Scheduler::KeyOf(owner);
   call->operation = std::string(op);
   call->due = time_ + std::max(0.0f, delay);
   call->rate = rate;
   call->arg = std::move(arg);
-  timedCalls_.push_back(std::move(call));
+  scheduler_->AddTimedCall(std::move(call));
 }
 
 void Engine::CancelTimedCalls(const Component& owner, std::optional<std::string_view> op) {
-  for (auto& c : timedCalls_)
-    if (c->raw == &owner && (!op || c->operation == *op)) c->cancelled = true;
+  scheduler_->CancelTimedCalls(owner, op);
 }
 
 bool Engine::HasTimedCall(const Component& owner, std::optional<std::string_view> op) const {
-  for (auto& c : timedCalls_)
-    if (!c->cancelled && c->raw == &owner && (!op || c->operation == *op)) return true;
-  return false;
+  return scheduler_->HasTimedCall(owner, op);
 }
 
 void Engine::RunTimedCalls() {
@@ -916,23 +907,24 @@ void Engine::RunTimedCalls() {
     }
   std::erase_if(delayedDestroy_, [](auto& d) { return !d.second.IsSet(); });
 
-  size_t count = timedCalls_.size();
+  const auto& calls = scheduler_->TimedCalls();
+  size_t count = calls.size();
   for (size_t i = 0; i < count; ++i) {
-    TimedCall* call = timedCalls_[i].get();
+    TimedCall* call = calls[i].get();
     if (call->cancelled) continue;
     Component* c = call->owner.Get();
     if (!c || c->destroying_) {
-      call->cancelled = true;
+      scheduler_->Cancel(*call);
       continue;
     }
     if (time_ + kTimeEpsilon < call->due) continue;
     if (call->rate > 0) call->due += call->rate;
-    else call->cancelled = true;
+    else scheduler_->Cancel(*call);
     std::string op = call->operation;
     OpArg arg = call->arg;
     Guard(&c->Object(), ("timed call " + op).c_str(), [&] { c->CallOperation(op, arg); });
   }
-  std::erase_if(timedCalls_, [](const std::unique_ptr<TimedCall>& c) { return c->cancelled; });
+  scheduler_->SweepTimedCalls();
 }
 
 }  // namespace eng

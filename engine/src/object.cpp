@@ -183,6 +183,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Quat rot = Rotation();
   Vec3 scale = LossyScale();
   if (parent_) {
+    engine.SubtreeChanged(Object());  // the tree it leaves
     std::erase(parent_->children_, this);
   } else {
     engine.RemoveRoot(Object());
@@ -191,6 +192,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
   parent_ = parent;
   if (parent_) {
     parent_->children_.push_back(this);
+    engine.SubtreeChanged(Object());  // the tree it joins
   } else {
     Object().scene_ = scene;  // a new root stays in the scene of its old root
     engine.AddRoot(Object());
@@ -202,7 +204,6 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(pos) : pos;
   }
   Touch();
-  engine.StructureChanged();
   engine.OnActiveChanged(Object());
   OnParentChanged();
   return true;
@@ -225,7 +226,7 @@ void Transform::SetSiblingIndex(int index) {
   std::erase(list, this);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, this);
-  GetEngine().StructureChanged();
+  GetEngine().SubtreeChanged(Object());
 }
 void Transform::SetAsLastSibling() { SetSiblingIndex(parent_ ? static_cast<int>(parent_->children_.size()) : 0); }
 void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }

@@ -205,6 +205,74 @@ TEST_F(RoutineTest, RepeatingTimedCallEndsWithCancelOrDestruction) {
   EXPECT_EQ(engine().FindAnyByName("t"), nullptr);
 }
 
+// Among many owners, ending one owner's routines and timed calls (by destroying it,
+// deactivating it, cancelling or stopping) leaves every other owner's running.
+struct Looper : Timed {
+  int frames = 0;
+  RoutineId loop;
+  Routine Loop() {
+    for (;;) {
+      co_await NextFrame();
+      ++frames;
+    }
+  }
+};
+
+TEST_F(RoutineTest, EndingOneOwnersWorkLeavesTheOthersRunning) {
+  std::vector<Looper*> loopers;
+  std::vector<SceneObject*> objects;
+  for (int i = 0; i < 40; ++i) {
+    auto& o = engine().CreateObject("l" + std::to_string(i));
+    auto* l = o.AddComponent<Looper>();
+    l->loop = l->StartRoutine(l->Loop());
+    l->InvokeRepeating("Tick", 0.1f, 0.1f);
+    loopers.push_back(l);
+    objects.push_back(&o);
+  }
+  RunSeconds(0.5);
+  // 0: destroyed, 1: deactivated (routine ends, calls go on), 2: calls cancelled,
+  // 3: routine stopped by id, 4: untouched.
+  for (int i = 0; i < 40; ++i) {
+    switch (i % 5) {
+      case 0: engine().Destroy(*objects[i]); break;
+      case 1: objects[i]->SetActive(false); break;
+      case 2: loopers[i]->CancelInvoke(); break;
+      case 3: loopers[i]->StopRoutine(loopers[i]->loop); break;
+      default: break;
+    }
+  }
+  RunFrames(1);
+  std::vector<std::pair<int, int>> before(40);
+  for (int i = 0; i < 40; ++i)
+    if (i % 5) before[i] = {loopers[i]->frames, loopers[i]->ticks};
+  RunSeconds(0.5);
+  for (int i = 0; i < 40; ++i) {
+    SCOPED_TRACE("owner " + std::to_string(i));
+    switch (i % 5) {
+      case 0: EXPECT_EQ(engine().FindAnyByName("l" + std::to_string(i)), nullptr); break;
+      case 1:
+        EXPECT_EQ(loopers[i]->frames, before[i].first);
+        EXPECT_GT(loopers[i]->ticks, before[i].second);
+        break;
+      case 2:
+        EXPECT_GT(loopers[i]->frames, before[i].first);
+        EXPECT_EQ(loopers[i]->ticks, before[i].second);
+        EXPECT_FALSE(loopers[i]->IsInvoking());
+        break;
+      case 3:
+        EXPECT_EQ(loopers[i]->frames, before[i].first);
+        EXPECT_GT(loopers[i]->ticks, before[i].second);
+        break;
+      default:
+        EXPECT_GT(loopers[i]->frames, before[i].first);
+        EXPECT_GT(loopers[i]->ticks, before[i].second);
+        EXPECT_TRUE(loopers[i]->IsInvoking("Tick"));
+    }
+  }
+  // The untouched ones' routines and the stopped-by-id owners' calls are all that is left.
+  EXPECT_EQ(engine().RoutineCount(), 16u);
+}
+
 TEST_F(RoutineTest, UnknownOperationAndBadArgumentAreLogged) {
   auto& o = engine().CreateObject("t");
   auto* t = o.AddComponent<Timed>();

@@ -99,6 +99,29 @@ TEST_F(PhysicsTest, CallbacksReachDisabledComponents) {
   EXPECT_EQ(Count("Ground enter Ball"), 1);
 }
 
+// Only components with a contact callback are called; one callback is enough, and a class
+// inheriting its callbacks from a base class hears them too.
+TEST_F(PhysicsTest, ComponentsWithAnyContactCallbackAreCalledWhateverDeclaresIt) {
+  struct ExitOnly : Component {
+    int exits = 0;
+    void OnCollisionExit(const Collision&) override { ++exits; }
+  };
+  struct Inherits : Recorder {};
+  struct Deaf : Component {};
+  Ground();
+  SceneObject& ball = Ball("Ball", {0, 0.5f, 0});
+  ball.AddComponent<Deaf>();
+  auto* exitOnly = ball.AddComponent<ExitOnly>();
+  ball.AddComponent<Inherits>()->log = &events;
+  EXPECT_EQ(ball.GetComponent<Deaf>()->Hooks() & (kHookContact | kHookContact2D), 0u);
+  RunFrames(20);
+  EXPECT_EQ(Count("Ball enter Ground"), 1);
+  ball.GetTransform().SetPosition({3, 10, 0});
+  RunFrames(1);
+  EXPECT_EQ(exitOnly->exits, 1);
+  EXPECT_EQ(Count("Ball exit Ground"), 1);
+}
+
 TEST_F(PhysicsTest, TriggersReportEnterStayExitForAKinematicBodyMovedByItsTransform) {
   SceneObject& zone = Make("Zone", {0, 0, 0});
   auto* box = zone.AddComponent<BoxCollider>();

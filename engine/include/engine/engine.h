@@ -104,6 +104,10 @@
 
 namespace eng {
 
+class HookLists;
+class Scheduler;
+struct RoutineState;
+
 struct EngineConfig {
   double frameDuration = 1.0 / 60.0;
   double fixedDeltaTime = 0.02;
@@ -277,12 +281,13 @@ class Engine {
   }
   // Every live object, depth first in hierarchy order.
   void ForEachObject(const std::function<void(SceneObject&)>& fn) const;
-  const std::vector<SceneObject*>& Roots() const { return roots_; }
+  // The roots in hierarchy order.
+  const std::vector<SceneObject*>& Roots() const;
   // The render seam's lists (see the top of this header).
-  ComponentList<Component> Renderers() const { return ComponentList<Component>(HookList(kRoleRenderer)); }
-  ComponentList<Graphic> Widgets() const { return ComponentList<Graphic>(HookList(kRoleWidget)); }
-  ComponentList<Component> Cameras() const { return ComponentList<Component>(HookList(kRoleCamera)); }
-  ComponentList<Canvas> Canvases() const { return ComponentList<Canvas>(HookList(kRoleCanvas)); }
+  ComponentList<Component> Renderers() const { return ComponentList<Component>(RoleList(kRenderers)); }
+  ComponentList<Graphic> Widgets() const { return ComponentList<Graphic>(RoleList(kWidgets)); }
+  ComponentList<Component> Cameras() const { return ComponentList<Component>(RoleList(kCameras)); }
+  ComponentList<Canvas> Canvases() const { return ComponentList<Canvas>(RoleList(kCanvases)); }
 
   // --- scenes ---
   void RegisterScene(int buildIndex, std::string name, SceneBuilder build);
@@ -353,9 +358,6 @@ class Engine {
   friend class SceneObject;
   friend class Component;
   friend class Transform;
-  struct RoutineState;
-  struct TimedCall;
-  struct PendingLoad;
   // Makes this engine current (Engine::Current, the static log) until it ends.
   class Scope {
    public:
@@ -380,25 +382,27 @@ class Engine {
   void OnActiveChanged(SceneObject& object);
   void SetActiveInHierarchy(SceneObject& object, bool parentActive);
   void MarkDestroying(SceneObject& object);
-  void StructureChanged() { ++structureVersion_; }
   void RemoveRoot(SceneObject& object);
   void AddRoot(SceneObject& object);
-  void RebuildHookLists();
-  void RebuildRoleLists() const;
-  const std::vector<Component*>& HookList(uint32_t bit) const;
+  void CompactRoots() const;
+  SceneObject* RootByOrder(uint64_t order) const;
+  // The hook and role lists of the object's root are brought up to date before they are
+  // next read: call after anything below it changed (components with hooks added or being
+  // destroyed, children added, moved or reordered).
+  void SubtreeChanged(const SceneObject& object);
+  void MarkRootChanged(uint64_t order) const;
+  const std::vector<Component*>& RoleList(int list) const;
   void RunFrame(double dt, bool fixed);
-  void RunHooks(uint32_t bit, const std::vector<Component*>& list, void (Component::*hook)(), const char* what);
+  void RunHooks(int list, void (Component::*hook)(), const char* what);
   void RunRoutines(bool endOfFrame);
   bool ResumeRoutine(RoutineState& r);
   void ArmWait(RoutineState& r);
   bool WaitDue(const RoutineState& r, bool endOfFrame) const;
-  void SweepRoutines();
   void RunTimedCalls();
   void DeliverMessages();
   void AdvanceSceneLoads();
   void ActivateScene(int buildIndex);
   void FlushDestroyed();
-  void KillRoutinesOf(SceneObject& object);
 
   EngineConfig config_;
   std::unique_ptr<Log> log_;
@@ -418,7 +422,12 @@ class Engine {
 
   // objects
   std::vector<std::unique_ptr<SceneObject>> objects_;
-  std::vector<SceneObject*> roots_;
+  // Roots in creation order, each at its slot (SceneObject::rootSlot_) beside its creation
+  // number; a root that leaves leaves a null at its slot until the next compaction.
+  mutable std::vector<SceneObject*> roots_;
+  mutable std::vector<uint64_t> rootOrders_;
+  mutable size_t rootHoles_ = 0;
+  uint64_t nextRootOrder_ = 1;
   std::vector<SceneObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<std::pair<double, ObjectRef>> delayedDestroy_;
@@ -426,16 +435,14 @@ class Engine {
   std::vector<Component*> pendingCreate_;
   int buildDepth_ = 0;
 
-  // ordered hook lists, rebuilt when the hierarchy changes
-  uint64_t structureVersion_ = 1, builtVersion_ = 0;
-  std::vector<Component*> updateList_, physicsList_, lateList_;
-  mutable uint64_t rolesVersion_ = 0;
-  mutable std::vector<Component*> rendererList_, widgetList_, cameraList_, canvasList_;
+  // Ordered lists of the components with a hook (or a render role), in hierarchy order;
+  // each root's entries lie together, so a change below one root replaces just those.
+  enum { kUpdates, kPhysicsSteps, kLateUpdates };
+  enum { kRenderers, kWidgets, kCameras, kCanvases };
+  std::unique_ptr<HookLists> hookLists_;          // updated only before a pass of hooks
+  std::unique_ptr<HookLists> roleLists_;          // updated whenever they are read
 
-  // routines and timed calls
-  std::vector<std::unique_ptr<RoutineState>> routines_;
-  uint64_t nextRoutineId_ = 1;
-  std::vector<std::unique_ptr<TimedCall>> timedCalls_;
+  std::unique_ptr<Scheduler> scheduler_;
   bool inEndOfFrame_ = false;
 
   // scenes

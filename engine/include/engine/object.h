@@ -43,6 +43,10 @@ enum HookBits : uint32_t {
   kHookDrag = 1u << 6,
   kHookEndDrag = 1u << 7,
   kHookBeginDrag = 1u << 8,
+  // Any of the trigger and collision callbacks of the 3D world, and of the 2D world: only
+  // components with one are called when their object touches something.
+  kHookContact = 1u << 13,
+  kHookContact2D = 1u << 14,
   // Kinds the engine keeps live lists of for drawing (engine.h, the render seam). A class
   // declares its kind with `static constexpr uint32_t kRenderRole = kRoleRenderer;`, and
   // classes derived from it inherit it.
@@ -161,6 +165,18 @@ constexpr uint32_t DetectHooks() {
   if constexpr (!std::is_same_v<decltype(&T::OnBeginDrag), P>) m |= kHookBeginDrag;
   if constexpr (!std::is_same_v<decltype(&T::OnDrag), P>) m |= kHookDrag;
   if constexpr (!std::is_same_v<decltype(&T::OnEndDrag), P>) m |= kHookEndDrag;
+  using Tr = void (C::*)(Collider&);
+  using Co = void (C::*)(const Collision&);
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), Tr> || !std::is_same_v<decltype(&T::OnTriggerStay), Tr> ||
+                !std::is_same_v<decltype(&T::OnTriggerExit), Tr> || !std::is_same_v<decltype(&T::OnCollisionEnter), Co> ||
+                !std::is_same_v<decltype(&T::OnCollisionStay), Co> || !std::is_same_v<decltype(&T::OnCollisionExit), Co>)
+    m |= kHookContact;
+  using Tr2 = void (C::*)(Collider2D&);
+  using Co2 = void (C::*)(const Collision2D&);
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter2D), Tr2> || !std::is_same_v<decltype(&T::OnTriggerExit2D), Tr2> ||
+                !std::is_same_v<decltype(&T::OnCollisionEnter2D), Co2> ||
+                !std::is_same_v<decltype(&T::OnCollisionExit2D), Co2>)
+    m |= kHookContact2D;
   if constexpr (requires { T::kRenderRole; }) m |= T::kRenderRole;
   return m;
 }
@@ -312,8 +328,11 @@ class SceneObject : public Tracked {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroying_ = false;
+  bool removing_ = false;  // being freed by the end-of-frame removal
   int scene_ = 0;  // meaningful on roots
   size_t slot_ = 0;  // place in the engine's storage
+  size_t rootSlot_ = 0;     // place among the engine's roots, while a root
+  uint64_t rootOrder_ = 0;  // creation number as a root: the order of roots
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };

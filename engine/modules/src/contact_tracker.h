@@ -17,6 +17,7 @@
 // An Entry has `collider`, `serial` (registration order) and `body` (null when static, else
 // with `rb`, the body component).
 #include <cstdint>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -125,9 +126,13 @@ class ContactTracker {
     return pairs_[it->second];
   }
 
+  // Only components with a contact callback of this world receive.
+  static constexpr uint32_t kHook =
+      std::is_same_v<Collision, eng::Collision2D> ? kHookContact2D : kHookContact;
+
   // Receivers are the collider's object and, when it differs, its body's object: every
-  // component in component order, each inside the engine's catch. A callback may switch a
-  // side off, which ends the delivery of the pair at once.
+  // component with a contact callback, in component order, each inside the engine's catch.
+  // A callback may switch a side off, which ends the delivery of the pair at once.
   void DeliverSide(Pair& p, bool sideA, ContactPhase phase) {
     Entry& self = sideA ? *p.a : *p.b;
     Entry& other = sideA ? *p.b : *p.a;
@@ -135,14 +140,20 @@ class ContactTracker {
     SceneObject* targets[2] = {&self.collider->Object(), nullptr};
     if (self.body && &self.body->rb->Object() != targets[0]) targets[1] = &self.body->rb->Object();
 
-    if (!p.trigger) BuildCollision(p, self, other, sideA, phase);
     int kind = static_cast<int>(phase);
     const char* what = p.trigger ? Traits::kTriggerNames[kind] : Traits::kCollisionNames[kind];
+    bool built = false;
 
     for (SceneObject* target : targets) {
       if (!target || target->IsDestroying()) continue;
       receivers_.clear();
-      for (auto& comp : target->Components()) receivers_.emplace_back(comp.get());
+      for (auto& comp : target->Components())
+        if (comp->Hooks() & kHook) receivers_.emplace_back(comp.get());
+      if (receivers_.empty()) continue;
+      if (!p.trigger && !built) {
+        BuildCollision(p, self, other, sideA, phase);
+        built = true;
+      }
       for (auto& ref : receivers_) {
         if (p.removed) return;
         Component* comp = ref.Get();
