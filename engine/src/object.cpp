@@ -16,9 +16,6 @@ Transform& Component::GetTransform() const { return object_->GetTransform(); }
 const std::string& Component::Name() const { return object_->Name(); }
 Engine& Component::GetEngine() const { return object_->GetEngine(); }
 
-bool Component::IsActiveAndEnabled() const {
-  return enabled_ && !destroying_ && object_ && object_->ActiveInHierarchy() && !object_->IsDestroying();
-}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;

@@ -363,6 +363,11 @@ T* SceneObject::GetComponentInParent() const {
   return nullptr;
 }
 
+// Inline: every pass of hooks asks it of each component.
+inline bool Component::IsActiveAndEnabled() const {
+  return enabled_ && !destroying_ && object_ && object_->ActiveInHierarchy() && !object_->IsDestroying();
+}
+
 template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
 template <class T> T* Component::GetComponentInChildren(bool inc) const { return object_->GetComponentInChildren<T>(inc); }
 template <class T> T* Component::GetComponentInParent() const { return object_->GetComponentInParent<T>(); }
