@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "hook_lists.h"
 #include "scheduler.h"
@@ -393,46 +391,56 @@ void Engine::EndBuild() {
   std::vector<Component*> pending;
   pending.swap(pendingCreate_);
   if (pending.empty()) return;
-  // Creation hooks in hierarchy order, whatever order the builder added things in. Each
-  // pending component gets its place in one walk of the smallest part of the hierarchy that
-  // holds them all (the subtree of their nearest common ancestor, else their roots), so a
-  // small build into a large scene stays small; the sort then compares plain numbers (a
-  // component no longer in the hierarchy goes last, in the order it came).
-  std::unordered_map<const Component*, size_t> slot;  // pending component -> its index in `pending`
-  slot.reserve(pending.size());
-  std::unordered_set<const SceneObject*> roots;
+  // Creation hooks in hierarchy order, whatever order the builder added things in: one walk
+  // of the smallest piece of the hierarchy that holds them all (the subtree of their nearest
+  // common ancestor, else their roots) picks the pending components up in order, so a small
+  // build into a large scene stays small. What is no longer in the hierarchy goes last, in
+  // the order it came.
   Transform* common = &pending[0]->Object().GetTransform();
-  for (size_t i = 0; i < pending.size(); ++i) {
-    slot.emplace(pending[i], i);
-    Transform& t = pending[i]->Object().GetTransform();
-    roots.insert(&t.Root()->Object());
+  std::vector<SceneObject*> roots;
+  for (Component* c : pending) {
+    c->createPending_ = true;
+    Transform& t = c->Object().GetTransform();
+    SceneObject* root = &t.Root()->Object();
+    if (roots.empty() || roots.back() != root) roots.push_back(root);
     while (common && !t.IsChildOf(common)) common = common->Parent();
   }
   // The walk from the roots skips what is being destroyed; so does a walk from below them.
   for (Transform* up = common; up; up = up->Parent())
     if (up->Object().destroying_) common = nullptr, roots.clear();
-  std::vector<std::pair<size_t, size_t>> keyed(pending.size());  // (hierarchy place, index in `pending`)
-  for (size_t i = 0; i < pending.size(); ++i) keyed[i] = {SIZE_MAX, i};
-  size_t n = 0;
-  std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
-    if (o.destroying_) return;
-    for (auto& c : o.components_) {
-      if (auto it = slot.find(c.get()); it != slot.end()) keyed[it->second].first = n;
-      ++n;
-    }
-    for (Transform* child : o.transform_->children_) visit(child->Object());
-  };
-  const SceneObject* commonRoot = common ? &common->Root()->Object() : nullptr;
-  if (commonRoot && RootByOrder(commonRoot->rootOrder_) == commonRoot) visit(common->Object());
-  else
-    for (SceneObject* root : Roots())
-      if (roots.count(root)) visit(*root);
-  std::sort(keyed.begin(), keyed.end());
   std::vector<Component*> sorted;
   sorted.reserve(pending.size());
-  for (const auto& k : keyed) sorted.push_back(pending[k.second]);
-  pending.swap(sorted);
-  std::vector<Ref<Component>> refs(pending.begin(), pending.end());
+  std::vector<const Transform*> stack;
+  auto walk = [&](SceneObject& from) {
+    stack.assign(1, from.transform_);
+    while (!stack.empty()) {
+      SceneObject& o = stack.back()->Object();
+      stack.pop_back();
+      if (o.destroying_) continue;
+      for (auto& c : o.components_)
+        if (c->createPending_) {
+          c->createPending_ = false;
+          sorted.push_back(c.get());
+        }
+      const auto& children = o.transform_->children_;
+      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+  };
+  const SceneObject* commonRoot = common ? &common->Root()->Object() : nullptr;
+  if (commonRoot && RootByOrder(commonRoot->rootOrder_) == commonRoot) {
+    walk(common->Object());
+  } else {
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    for (SceneObject* root : Roots())
+      if (std::binary_search(roots.begin(), roots.end(), root)) walk(*root);
+  }
+  for (Component* c : pending)
+    if (c->createPending_) {
+      c->createPending_ = false;
+      sorted.push_back(c);
+    }
+  std::vector<Ref<Component>> refs(sorted.begin(), sorted.end());
   for (auto& ref : refs)
     if (Component* c = ref.Get(); c && !c->destroying_) CreateComponent(*c);
 }

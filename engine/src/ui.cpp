@@ -127,17 +127,34 @@ void Toggle::OnDestroy() {
 // Membership is looked up in a set, so registering stays constant-time however many toggles
 // the group holds.
 void ToggleGroup::Register(Toggle* t) {
+  Toggles();  // a toggle that left and comes back takes a new place
   if (members_.insert(t).second) toggles_.push_back(t);
   t->group = this;
 }
 
 void ToggleGroup::Unregister(Toggle* t) {
-  if (members_.erase(t) > 0) std::erase(toggles_, t);
+  if (members_.erase(t) > 0) stale_ = true;
+}
+
+const std::vector<Toggle*>& ToggleGroup::Toggles() const {
+  if (stale_) {
+    std::erase_if(toggles_, [this](const Toggle* t) { return members_.count(t) == 0; });
+    stale_ = false;
+  }
+  return toggles_;
 }
 
 void ToggleGroup::NotifyOn(Toggle* on) {
-  for (Toggle* t : std::vector<Toggle*>(toggles_))
+  for (Toggle* t : std::vector<Toggle*>(Toggles()))
     if (t != on && t->IsOn()) t->SetIsOn(false);
+}
+
+// Its toggles outlive it without a group.
+void ToggleGroup::OnDestroy() {
+  for (Toggle* t : Toggles())
+    if (t->group == this) t->group = nullptr;
+  toggles_.clear();
+  members_.clear();
 }
 
 float Slider::Clamped(float v) const {

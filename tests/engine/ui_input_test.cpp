@@ -206,6 +206,36 @@ TEST_F(UiInputTest, ToggleGroupAndValueEvents) {
   EXPECT_EQ(changes.back(), "1on");
 }
 
+// Toggles leaving a group (many at once, or one that comes back) leave the others in their
+// order; toggles that outlive their group are left without one and still work.
+TEST_F(UiInputTest, TogglesLeavingOrOutlivingTheirGroup) {
+  auto& g = engine().CreateUIObject("group", &canvas.GetTransform());
+  auto* group = g.AddComponent<ToggleGroup>();
+  std::vector<Toggle*> toggles;
+  for (int i = 0; i < 6; ++i) {
+    auto& w = Widget("t" + std::to_string(i), {i * 150.0f - 400, 0}, {100, 100}, &canvas.GetTransform());
+    toggles.push_back(w.AddComponent<Toggle>());
+    group->Register(toggles.back());
+  }
+  engine().Destroy(toggles[0]->Object());
+  engine().Destroy(toggles[2]->Object());
+  group->Unregister(toggles[3]);
+  group->Register(toggles[3]);
+  RunFrames(1);
+  EXPECT_EQ(group->Toggles(), (std::vector<Toggle*>{toggles[1], toggles[4], toggles[5], toggles[3]}));
+  toggles[1]->SetIsOn(true);
+  toggles[4]->SetIsOn(true);
+  EXPECT_FALSE(toggles[1]->IsOn());
+  engine().Destroy(g);
+  RunFrames(1);
+  EXPECT_EQ(toggles[4]->group, nullptr);
+  toggles[5]->SetIsOn(true);  // no group: both stay on
+  EXPECT_TRUE(toggles[4]->IsOn());
+  engine().Destroy(toggles[5]->Object());  // leaves no group behind to call
+  RunFrames(1);
+  EXPECT_TRUE(Tap("t4"));
+}
+
 TEST_F(UiInputTest, EventsUnsubscribeByIdentity) {
   Event<int> e;
   int a = 0, b = 0;

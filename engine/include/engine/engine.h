@@ -21,10 +21,11 @@
 // Step(dt) keeps real time.
 //
 // ONE FRAME, in this order (Engine::Step):
-//  0. Fixed frames only (Step()): while an HTTP transfer started in an earlier frame is still
-//     running, the frame waits for it (each transfer at most its own time-out), so an answer
-//     is seen at the same simulated moment on every machine.
-//  1. Time advances: frame count + 1; unscaled time += the frame duration (Step()) or dt
+//  0. The frame count goes up by one. Fixed frames only (Step()): while an HTTP transfer
+//     started in an earlier frame is still running, the frame waits for it (each transfer at
+//     most its own time-out), so an answer is seen at the same simulated moment on every
+//     machine.
+//  1. Time advances: unscaled time += the frame duration (Step()) or dt
 //     (Step(dt)); scaled delta = min(that, maximum delta) x time scale. Injected input for
 //     this frame is applied. The local date-time advances with the unscaled clock.
 //  2. First-active hooks (OnStart) pending since the last pass.

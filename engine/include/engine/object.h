@@ -148,6 +148,7 @@ class Component : public Tracked {
   bool created_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
   bool destroying_ = false;
+  bool createPending_ = false;  // waits for the end of a build for its creation hook
 };
 
 // Hook detection: a class overrides a hook when &T::Hook is no longer Component's.

@@ -139,11 +139,16 @@ class ToggleGroup : public Component {
   void Register(Toggle* t);
   void Unregister(Toggle* t);
   void NotifyOn(Toggle* t);
-  const std::vector<Toggle*>& Toggles() const { return toggles_; }
+  // The members in the order they registered.
+  const std::vector<Toggle*>& Toggles() const;
+  void OnDestroy() override;
 
  private:
-  std::vector<Toggle*> toggles_;
+  // A toggle that leaves leaves only the set at once, the list when it is next read, so a
+  // group whose many toggles go together is not filtered once for each of them.
+  mutable std::vector<Toggle*> toggles_;
   std::unordered_set<const Toggle*> members_;  // the toggles in toggles_
+  mutable bool stale_ = false;                 // toggles_ holds some that left
 };
 
 class Slider : public Selectable {
