@@ -278,16 +278,33 @@ class RecordingTransport : public eng::HttpTransport {
   void Cancel(uint64_t id) override {
     if (network_) network_->Cancel(id);
     std::erase_if(unavailable_, [id](const eng::HttpFinished& f) { return f.id == id; });
+    std::erase_if(held_, [id](const eng::HttpFinished& f) { return f.id == id; });
     tape_->Finish(id, tape_->frame ? tape_->frame() : 0, std::nullopt);
   }
+  // A result that came in the frame that asked for it waits for the next frame, as the
+  // engine's fixed frames hold it anyway: whether a prompt answer beats the end of its own
+  // frame depends on the machine, and the recording must not.
   std::vector<eng::HttpFinished> TakeFinished(uint64_t frame) override {
-    std::vector<eng::HttpFinished> finished = network_ ? network_->TakeFinished(frame) : std::vector<eng::HttpFinished>{};
+    std::vector<eng::HttpFinished> finished;
+    finished.swap(held_);
+    if (network_)
+      for (auto& f : network_->TakeFinished(frame)) finished.push_back(std::move(f));
     for (auto& f : unavailable_) finished.push_back(std::move(f));
     unavailable_.clear();
-    for (const auto& f : finished) tape_->Finish(f.id, frame, f.result);
-    return finished;
+    std::vector<eng::HttpFinished> out;
+    for (auto& f : finished) {
+      auto it = tape_->open.find(f.id);
+      if (it != tape_->open.end() && it->second.asked >= frame) {
+        held_.push_back(std::move(f));
+        continue;
+      }
+      tape_->Finish(f.id, frame, f.result);
+      out.push_back(std::move(f));
+    }
+    return out;
   }
   bool WaitFinished(uint64_t id, double seconds) override {
+    if (std::any_of(held_.begin(), held_.end(), [id](const eng::HttpFinished& f) { return f.id == id; })) return true;
     return network_ ? network_->WaitFinished(id, seconds) : true;
   }
 
@@ -295,6 +312,7 @@ class RecordingTransport : public eng::HttpTransport {
   std::unique_ptr<eng::HttpTransport> network_;
   std::shared_ptr<RecordedHttp> tape_;
   std::vector<eng::HttpFinished> unavailable_;
+  std::vector<eng::HttpFinished> held_;  // came in the frame that asked
 };
 
 }  // namespace
