@@ -138,8 +138,12 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url) {
 
 void HttpClient::AwaitTransfers() {
   if (!state_->transport) return;
+  auto held = [this](uint64_t id) {
+    return std::any_of(state_->held.begin(), state_->held.end(), [id](const HttpFinished& f) { return f.id == id; });
+  };
   for (auto& [id, p] : state_->pending) {
-    if (p.frame >= frame_) continue;
+    // A result held back from the frame that asked for it has already come.
+    if (p.frame >= frame_ || held(id)) continue;
     double left = std::chrono::duration<double>(p.deadline - std::chrono::steady_clock::now()).count();
     if (left > 0) state_->transport->WaitFinished(id, left);
   }

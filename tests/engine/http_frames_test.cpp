@@ -123,6 +123,46 @@ TEST_F(HttpFramesTest, FramesOfRealDurationDoNotWait) {
   EXPECT_GT(f->doneFrame, 2u);
 }
 
+// A transport that finishes every request at once, within the frame that made it, and
+// notes when the engine waits for a transfer it has already handed over.
+class InstantTransport : public HttpTransport {
+ public:
+  int waitsOnFinished = 0;
+  void Start(uint64_t id, const std::string&, double, uint64_t) override {
+    HttpResult r;
+    r.status = 200;
+    r.body = "at once";
+    ready_.push_back({id, r});
+  }
+  void Cancel(uint64_t) override {}
+  std::vector<HttpFinished> TakeFinished(uint64_t) override {
+    for (auto& f : ready_) taken_.push_back(f.id);
+    return std::exchange(ready_, {});
+  }
+  bool WaitFinished(uint64_t id, double) override {
+    if (std::find(taken_.begin(), taken_.end(), id) != taken_.end()) ++waitsOnFinished;  // would block
+    return true;
+  }
+
+ private:
+  std::vector<HttpFinished> ready_;
+  std::vector<uint64_t> taken_;
+};
+
+TEST_F(HttpFramesTest, AnAnswerInTheFrameOfItsRequestIsHeldWithoutWaitingForIt) {
+  auto owned = std::make_unique<InstantTransport>();
+  InstantTransport& transport = *owned;
+  engine().SetHttpTransport(std::move(owned));
+  auto* f = engine().CreateObject("fetcher").AddComponent<Fetcher>();
+  f->url = "http://instant.example/";
+  RunFrames(3);
+  ASSERT_TRUE(f->request->IsDone());
+  EXPECT_EQ(f->startFrame, 1u);
+  EXPECT_EQ(f->doneFrame, 2u);
+  EXPECT_EQ(f->request->Result().body, "at once");
+  EXPECT_EQ(transport.waitsOnFinished, 0);
+}
+
 TEST_F(HttpFramesTest, TheScriptedTransportCompletesAtTheChosenFrame) {
   auto scripted = std::make_unique<ScriptedTransport>();
   ScriptedTransport& script = *scripted;
