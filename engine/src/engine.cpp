@@ -215,7 +215,9 @@ void Engine::RunFrame(double dt, bool fixed) {
                        Widgets(),
                        Cameras(),
                        Canvases()};
+  rendering_ = true;
   for (size_t i = 0; i < modules_.size(); ++i) Guard(nullptr, "render", [&] { modules_[i]->Render(view); });
+  rendering_ = false;
   RunRoutines(true);
   FlushDestroyed();
 }
@@ -231,7 +233,7 @@ void Engine::SubtreeChanged(const SceneObject& o) { MarkRootChanged(o.GetTransfo
 
 // Apart from the hook lists: those change only before a pass, these whenever they are read.
 const std::vector<Component*>& Engine::RoleList(int list) const {
-  if (roleLists_->Stale()) roleLists_->Refresh([this](uint64_t order) { return RootByOrder(order); });
+  if (roleLists_->Stale() && !rendering_) roleLists_->Refresh([this](uint64_t order) { return RootByOrder(order); });
   return roleLists_->List(list);
 }
 

@@ -161,3 +161,33 @@ TEST_F(HierarchyChangesTest, ChildAndParentOrManySiblingsDestroyedInOneFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many roots leaving over a few frames (their places are closed up now and then): the rest
+// keep their creation order, as roots, as sibling indices and for the hooks.
+TEST_F(HierarchyChangesTest, RootsLeavingInNumbersKeepTheOthersInOrder) {
+  std::vector<SceneObject*> roots;
+  for (int i = 0; i < 300; ++i) {
+    roots.push_back(&Make(nullptr));
+    if (i % 3 == 0) AddTicker(*roots.back());
+  }
+  RunFrames(1);
+  std::vector<SceneObject*> kept;
+  for (int round = 0; round < 3; ++round) {
+    kept.clear();
+    for (size_t i = 0; i < roots.size(); ++i) {
+      if (i % 4 != 3) engine().Destroy(*roots[i]);
+      else kept.push_back(roots[i]);
+    }
+    kept.push_back(&Make(nullptr));  // a new root goes last
+    AddTicker(*kept.back());
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_EQ(engine().Roots(), kept);
+    for (size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(kept[i]->GetTransform().GetSiblingIndex(), static_cast<int>(i));
+    for (int i = 0; i < 200; ++i) kept.push_back(&Make(nullptr));
+    roots = kept;
+  }
+}
+
+}  // namespace

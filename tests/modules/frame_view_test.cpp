@@ -100,6 +100,43 @@ TEST_F(FrameViewTest, TheListsHoldEveryLiveComponentOfTheirKindInHierarchyOrder)
   EXPECT_EQ(e.Widgets().size(), 0u);
 }
 
+// A module that makes widgets while it walks the frame's widget list, and reads the list
+// again: the list holds still until the render step ends, and the new ones show next frame.
+TEST_F(FrameViewTest, TheListsHoldStillWhileModulesRender) {
+  struct Maker : EngineModule {
+    Engine* engine = nullptr;
+    Transform* canvas = nullptr;
+    size_t walked = 0, before = 0, during = 0;
+    bool made = false;
+    void Render(const FrameView& v) override {
+      before = v.widgets.size();
+      walked = 0;
+      for (Graphic& g : v.widgets) {
+        (void)g;
+        ++walked;
+        if (made) continue;
+        made = true;
+        for (int i = 0; i < 100; ++i) engine->CreateUIObject("New", canvas).AddComponent<Image>();
+        during = engine->Widgets().size();
+      }
+    }
+  };
+  Engine& e = engine();
+  SceneObject& canvas = e.CreateUIObject("Canvas");
+  canvas.AddComponent<Canvas>();
+  e.CreateUIObject("Old", &canvas.GetTransform()).AddComponent<Image>();
+  Maker& maker = e.AddModule<Maker>();
+  maker.engine = &e;
+  maker.canvas = &canvas.GetTransform();
+  RunFrames(1);
+  EXPECT_EQ(maker.before, 1u);
+  EXPECT_EQ(maker.walked, 1u);
+  EXPECT_EQ(maker.during, 1u);
+  RunFrames(1);
+  EXPECT_EQ(maker.walked, 101u);
+  EXPECT_EQ(probe.seen.back().widgets.size(), 101u);
+}
+
 TEST_F(FrameViewTest, ADynamicBodyReadsBetweenItsLastTwoSteps) {
   SceneObject& ball = engine().CreateObject("Ball");
   ball.GetTransform().SetPosition({0, 100, 0});

@@ -17,7 +17,8 @@
 // The lists (renderers, widgets, cameras, canvases) hold every live component of that kind
 // (not being destroyed), active or not, in hierarchy order; check IsActiveAndEnabled when
 // drawing. The engine keeps them with the hook lists, so a frame finds them without walking
-// the tree. Step() is the fixed frame of headless runs (the frame duration of the config);
+// the tree. They hold still while modules render: what a module makes or destroys in its
+// Render shows in the lists from the next frame on (nothing is freed before step 13). Step() is the fixed frame of headless runs (the frame duration of the config);
 // Step(dt) keeps real time.
 //
 // ONE FRAME, in this order (Engine::Step):
@@ -445,6 +446,7 @@ class Engine {
 
   std::unique_ptr<Scheduler> scheduler_;
   bool inEndOfFrame_ = false;
+  bool rendering_ = false;  // modules are rendering: the role lists hold still
 
   // scenes
   struct SceneInfo {
