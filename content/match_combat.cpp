@@ -145,6 +145,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
   // The minimap: a 0.7 copy of the big map slid under a 240 x 240 window on the player.
   eng::SceneObject* miniParent = e.FindAnyByName("dete_obj2");
   auto& mini = Widget(miniParent ? *miniParent : canvas, "MiniMap", {0, 0}, {240, 240});
+  mini.AddComponent<eng::RectMask2D>();  // the map shows only through the window
   auto& miniContent = CornerWidget(mini, "m_minmap", {490, 490});
   Rect(miniContent).anchorMin = Rect(miniContent).anchorMax = {0.5f, 0.5f};
   auto& miniImage = CornerWidget(miniContent, "m_imgMap", {490, 490});

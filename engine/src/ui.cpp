@@ -254,6 +254,24 @@ std::vector<Graphic*> GraphicsInDrawOrder(const Engine& engine) {
   return out;
 }
 
+std::optional<Rect> ClipRectOf(const Graphic& graphic) {
+  std::optional<Rect> clip;
+  for (const Transform* t = &graphic.GetTransform(); t; t = t->Parent()) {
+    const SceneObject& o = t->Object();
+    auto* mask = o.GetComponent<RectMask2D>();
+    auto* rt = dynamic_cast<const RectTransform*>(t);
+    if (!mask || !mask->IsActiveAndEnabled() || !rt) continue;
+    Rect r = rt->ScreenRect();
+    if (clip) {
+      float x0 = std::max(clip->x, r.x), y0 = std::max(clip->y, r.y);
+      float x1 = std::min(clip->x + clip->width, r.x + r.width), y1 = std::min(clip->y + clip->height, r.y + r.height);
+      r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+    clip = r;
+  }
+  return clip;
+}
+
 std::vector<SceneObject*> EventSystem::RaycastAll(Vec2 screen) const {
   std::vector<Graphic*> drawn = GraphicsInDrawOrder(engine_);
   std::vector<SceneObject*> out;
@@ -262,6 +280,7 @@ std::vector<SceneObject*> EventSystem::RaycastAll(Vec2 screen) const {
     if (!g->raycastTarget) continue;
     RectTransform* rt = g->Rect();
     if (!rt || !rt->ScreenRect().Contains(screen)) continue;
+    if (auto clip = ClipRectOf(*g); clip && !clip->Contains(screen)) continue;  // masked off
     SceneObject& o = g->Object();
     if (!BlocksRaycasts(o) || std::find(out.begin(), out.end(), &o) != out.end()) continue;
     out.push_back(&o);

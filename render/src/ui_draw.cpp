@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/engine.h"
 #include "scene_draw.h"
@@ -29,6 +30,22 @@ bool Pressed(eng::Engine& engine, const eng::SceneObject& o) {
 
 struct Box {
   ImVec2 min, max;  // in the draw list's units, top-left origin
+};
+
+// Draws inside a clip rectangle (within the list's own) until it ends; no box: no clip.
+class ClipScope {
+ public:
+  ClipScope(ImDrawList& list, std::optional<Box> box) : list_(box ? &list : nullptr) {
+    if (list_) list_->PushClipRect(box->min, box->max, true);
+  }
+  ~ClipScope() {
+    if (list_) list_->PopClipRect();
+  }
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+
+ private:
+  ImDrawList* list_;
 };
 
 }  // namespace
@@ -84,8 +101,15 @@ void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, con
     if (!rtp) continue;
     eng::RectTransform& rt = *rtp;
     eng::Rect r = rt.ScreenRect();
-    Box box{{r.x * toPoints, (height - r.y - r.height) * toPoints},
-            {(r.x + r.width) * toPoints, (height - r.y) * toPoints}};
+    auto toBox = [&](const eng::Rect& s) {
+      return Box{{s.x * toPoints, (height - s.y - s.height) * toPoints},
+                 {(s.x + s.width) * toPoints, (height - s.y) * toPoints}};
+    };
+    Box box = toBox(r);
+    // Masks above it clip it for everything drawn below, its toggle or slider look included.
+    std::optional<eng::Rect> clip = eng::ClipRectOf(*g);
+    if (clip && (clip->width <= 0 || clip->height <= 0)) continue;
+    ClipScope scope(list, clip ? std::optional<Box>(toBox(*clip)) : std::nullopt);
     float boxWidth = box.max.x - box.min.x;
     auto* button = o.GetComponent<eng::Button>();
     auto* toggle = o.GetComponent<eng::Toggle>();

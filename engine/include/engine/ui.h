@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -59,6 +60,10 @@ class Canvas : public Component {
   bool IsRoot() const;
 };
 
+// Clips what lies below it, drawing and taps alike, to its own rectangle (a window onto a
+// larger picture that slides under it). Masks inside masks clip to where they overlap.
+class RectMask2D : public Component {};
+
 class CanvasGroup : public Component {
  public:
   float alpha = 1;
@@ -75,6 +80,11 @@ class Graphic : public Component {
   // The alpha of the CanvasGroups above it, times its own colour's alpha.
   float EffectiveAlpha() const;
 };
+
+// Where the graphic may show, in screen pixels: the overlap of the rectangles of the active
+// masks on its object and above it; none when no mask holds it (an empty rectangle when
+// masks that do not overlap hold it).
+std::optional<Rect> ClipRectOf(const Graphic& graphic);
 
 class Image : public Graphic {
  public:
