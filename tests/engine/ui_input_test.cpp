@@ -236,6 +236,31 @@ TEST_F(UiInputTest, TogglesLeavingOrOutlivingTheirGroup) {
   EXPECT_TRUE(Tap("t4"));
 }
 
+// A mask clips what lies below it: a large picture under a small window is hit only through
+// the window, masks inside masks clip to their overlap, and a switched-off mask clips nothing.
+TEST_F(UiInputTest, AMaskClipsTheHitsOfWhatLiesBelowIt) {
+  auto& window = Widget("window", {0, 0}, {200, 200});  // screen x and y 860..1060, 440..640
+  auto* mask = window.AddComponent<RectMask2D>();
+  auto& picture = Widget("picture", {0, 0}, {800, 800}, &window.GetTransform());
+  EventSystem& events = engine().GetEventSystem();
+  EXPECT_EQ(events.Raycast({960, 540}), &picture);
+  EXPECT_EQ(events.Raycast({1200, 540}), nullptr);  // on the picture, outside the window
+  auto clip = ClipRectOf(*picture.GetComponent<Image>());
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(*clip, (Rect{860, 440, 200, 200}));
+
+  auto& inner = Widget("inner", {150, 0}, {200, 200}, &picture.GetTransform());  // 1010..1210
+  inner.AddComponent<RectMask2D>();
+  auto& dot = Widget("dot", {0, 0}, {400, 400}, &inner.GetTransform());
+  EXPECT_EQ(*ClipRectOf(*dot.GetComponent<Image>()), (Rect{1010, 440, 50, 200}));
+  EXPECT_EQ(events.Raycast({1030, 540}), &dot);
+  EXPECT_EQ(events.Raycast({1100, 540}), nullptr);
+
+  mask->SetEnabled(false);
+  EXPECT_FALSE(ClipRectOf(*picture.GetComponent<Image>()));
+  EXPECT_EQ(events.Raycast({1300, 540}), &picture);
+}
+
 TEST_F(UiInputTest, EventsUnsubscribeByIdentity) {
   Event<int> e;
   int a = 0, b = 0;

@@ -5,6 +5,11 @@
 #include "render/pointer_input.h"
 #include "window_fixture.h"
 
+// LeakSanitizer does not follow the GL driver's dynamic thread-local blocks: with that on, its
+// scan at exit crashed in its own tracer, depending on how this binary happened to be laid out.
+// It reads these options when the process starts; leak checking itself stays on.
+extern "C" const char* __lsan_default_options() { return "intercept_tls_get_addr=0"; }
+
 namespace lc::test {
 namespace {
 
@@ -123,6 +128,31 @@ TEST_F(WindowBehaviour, TheCanvasScalesItsLayoutToTheWindow) {
   EXPECT_EQ(b.width, 200);
   EXPECT_EQ(b.height, 70);
   EXPECT_EQ(b.x + b.width / 2, kWidth / 2);
+}
+
+// A yellow picture much larger than the masked window it lies under shows only inside it.
+TEST_F(WindowBehaviour, AMaskedPictureShowsOnlyInsideItsWindow) {
+  ASSERT_TRUE(Open());
+  auto& cam = engine().CreateObject("Main Camera");
+  cam.SetTag("MainCamera");
+  cam.AddComponent<eng::Camera>()->backgroundColor = {0.1f, 0.2f, 0.6f, 1};
+  auto& canvas = engine().CreateUIObject("Canvas");
+  canvas.AddComponent<eng::Canvas>();
+  auto widget = [&](const char* name, eng::Transform& parent, eng::Vec2 size) -> eng::SceneObject& {
+    auto& o = engine().CreateUIObject(name, &parent);
+    static_cast<eng::RectTransform&>(o.GetTransform()).sizeDelta = size;
+    return o;
+  };
+  auto& window = widget("Window", canvas.GetTransform(), {400, 400});  // 200 x 200 pixels here
+  window.AddComponent<eng::RectMask2D>();
+  widget("Picture", window.GetTransform(), {1600, 1000}).AddComponent<eng::Image>()->color = {0.9f, 0.9f, 0.1f, 1};
+  RunFrames(2);
+  render::Image shot = Shot();
+  const eng::Color yellow{0.9f, 0.9f, 0.1f, 1}, background{0.1f, 0.2f, 0.6f, 1};
+  EXPECT_TRUE(Near(shot.At(kWidth / 2, kHeight / 2), yellow)) << Text(shot.At(kWidth / 2, kHeight / 2));
+  EXPECT_TRUE(Near(shot.At(kWidth / 2 + 95, kHeight / 2 - 95), yellow));
+  EXPECT_TRUE(Near(shot.At(kWidth / 2 + 110, kHeight / 2), background)) << Text(shot.At(kWidth / 2 + 110, kHeight / 2));
+  EXPECT_TRUE(Near(shot.At(kWidth / 2, kHeight / 2 - 110), background));
 }
 
 // --- touch emulation, on the engine's input alone ---
