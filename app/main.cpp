@@ -16,6 +16,7 @@
 #include "content.h"
 #include "engine/engine.h"
 #include "replay.h"
+#include "temp_folder.h"
 #include "render/window.h"
 #include "scenario.h"
 #include "stub_host.h"
@@ -170,6 +171,18 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   // Read the scenario before anything runs: a bad one exits 2 naming its line.
   std::string scriptPath = script;
   if (scriptPath.empty() && seconds < 0 && !autoplay && headless) scriptPath = LC_TOUR_SCENARIO;
+  // The tour shows the game from a fresh start, so it plays on a folder of its own unless one
+  // is named: the player's stored progress is neither read nor changed by it.
+  std::optional<app::TempFolder> tourFolder;
+  if (script.empty() && scriptPath == LC_TOUR_SCENARIO && dataDir.empty() && !replay) {
+    tourFolder.emplace("lastcircle-tour");
+    if (tourFolder->Path().empty()) {
+      std::cerr << "lastcircle: cannot make a temporary folder for the tour's settings\n";
+      return 2;
+    }
+    dataDir = tourFolder->Path().string();
+    if (!quiet) std::cout << "lastcircle: the tour plays on a fresh data folder; stored progress is left alone\n";
+  }
   std::optional<app::Scenario> scenario;
   if (!scriptPath.empty() && !replay) {
     std::string error;
@@ -202,7 +215,6 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   play.seed = seed;
   eng::Engine engine(config);
   auto capture = std::make_shared<eng::CaptureSink>();
-  capture->SetLimit(kCaptureLimit);
   capture->SetLimit(kCaptureLimit);  // a long run without a `mark` stays bounded too
   // Only a scenario searches the log.
   if (scenario) engine.GetLog().AddSink(capture);

@@ -1,6 +1,5 @@
 #include "replay.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -587,22 +586,11 @@ std::optional<Recording> LoadRecording(const std::string& path, std::string& err
   return r;
 }
 
-Replayer::~Replayer() {
-  std::error_code ignored;
-  if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-}
+Replayer::~Replayer() = default;
 
 const std::filesystem::path& Replayer::DataFolder() {
-  if (folder_.empty()) {
-    auto base = std::filesystem::temp_directory_path();
-    for (int n = 0; folder_.empty(); ++n) {
-      auto candidate = base / ("lastcircle-replay-" + std::to_string(::getpid()) + "-" + std::to_string(n));
-      std::error_code ec;
-      if (std::filesystem::create_directory(candidate, ec)) folder_ = candidate;
-      else if (n > 1000) break;
-    }
-  }
-  return folder_;
+  if (!folder_) folder_.emplace("lastcircle-replay");
+  return folder_->Path();
 }
 
 void Replayer::Begin(eng::Engine& engine, host::StubHost* host) {

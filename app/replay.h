@@ -45,6 +45,7 @@
 #include "engine/engine.h"
 #include "engine/http.h"
 #include "stub_host.h"
+#include "temp_folder.h"
 
 namespace app {
 
@@ -147,7 +148,7 @@ class Replayer {
   std::string HttpDifference() const;
   const Recording& recording_;
   std::shared_ptr<ReplayedHttp> http_;
-  std::filesystem::path folder_;
+  std::optional<TempFolder> folder_;
   eng::Engine* engine_ = nullptr;
   uint64_t hash_ = 0;
 };

@@ -39,4 +39,14 @@ printf 'expect setting Coins 77\n' > "$work/again.scenario"
 [ $code -eq 2 ] || fail "bad option exited $code"
 "$bin" --headless --input mouse >/dev/null 2>&1; code=$?
 [ $code -eq 2 ] || fail "unknown control scheme exited $code"
+# The tour without a named data folder plays on a fresh one of its own, so it passes again
+# and again and leaves the player's stored progress (the default folder) untouched.
+mkdir -p "$work/home/lastcircle"
+echo "keep" > "$work/home/lastcircle/marker"
+for run in 1 2; do
+  out=$(XDG_DATA_HOME="$work/home" "$bin" --headless 2>&1); code=$?
+  [ $code -eq 0 ] || fail "tour run $run without --data-dir exited $code: $(echo "$out" | tail -n 3)"
+done
+echo "$out" | grep -q "the tour plays on a fresh data folder" || fail "the tour does not say where it plays"
+[ "$(ls "$work/home/lastcircle")" = "marker" ] || fail "the tour wrote into the player's folder: $(ls "$work/home/lastcircle")"
 echo "exit codes ok"
