@@ -4,8 +4,9 @@ namespace render {
 
 std::string KeyName(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return std::string(1, static_cast<char>('A' + (key - SDLK_a)));
-  if (key >= SDLK_0 && key <= SDLK_9) return "Alpha" + std::to_string(key - SDLK_0);
-  if (key >= SDLK_F1 && key <= SDLK_F12) return "F" + std::to_string(key - SDLK_F1 + 1);
+  // Appended rather than "F" + ...: GCC 12 warns falsely (-Wrestrict) on that form.
+  if (key >= SDLK_0 && key <= SDLK_9) return std::string("Alpha").append(std::to_string(key - SDLK_0));
+  if (key >= SDLK_F1 && key <= SDLK_F12) return std::string("F").append(std::to_string(key - SDLK_F1 + 1));
   switch (key) {
     case SDLK_SPACE: return "Space";
     case SDLK_RETURN: return "Return";
