@@ -1,25 +1,8 @@
 #include "fixture.h"
 
-#include <atomic>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace lc::test {
-
-TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  auto base = std::filesystem::temp_directory_path();
-  for (;;) {
-    path_ = base / ("lastcircle-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::error_code ec;
-    if (std::filesystem::create_directory(path_, ec)) break;
-  }
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
 
 std::filesystem::path SourceDir() {
   if (const char* env = std::getenv("LC_SOURCE_DIR")) return env;

@@ -11,20 +11,14 @@
 
 #include "engine/engine.h"
 #include "stub_host.h"
+#include "temp_folder.h"
 
 namespace lc::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
+class TempDir : public app::TempFolder {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  TempDir() : TempFolder("lastcircle-test") {}
 };
 
 // The shipped assets folder of the source tree.
