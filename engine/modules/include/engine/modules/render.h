@@ -164,11 +164,18 @@ class Renderer : public Component {
 // 10 x 10 in x and z, and a terrain drawn from its height field.
 enum class PrimitiveShape { Box, Sphere, Capsule, Cylinder, Plane, Terrain };
 
+class Mesh;
+
 class MeshRenderer : public Renderer {
  public:
   PrimitiveShape shape = PrimitiveShape::Box;
   Color color = Color::White();
   std::shared_ptr<const HeightField> heightField;  // the Terrain shape's heights
+  std::shared_ptr<const Mesh> mesh;  // drawn in place of the shape when set (mesh.h)
+  bool castShadows = true;
+  // Scenery that never moves: its shadows may be baked into the ground once, and it casts
+  // none a frame.
+  bool isStatic = false;
 };
 
 class LineRenderer : public Renderer {
