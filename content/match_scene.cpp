@@ -3,6 +3,7 @@
 #include "canvas_layers.h"
 #include "content.h"
 #include "engine/modules/camera.h"
+#include "engine/modules/mesh.h"
 #include "engine/modules/physics.h"
 #include "engine/modules/render.h"
 #include "input/HandlerSimulation.h"
@@ -46,6 +47,10 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     inputRoot.AddComponent<HandlerSimulation>();
 
     BuildIsland(e, MakeIsland());
+    // The sun, sky, fog and sea the window draws with.
+    auto* environment = e.CreateObject("Environment").AddComponent<eng::Environment>();
+    environment->sea = true;
+    environment->seaLevel = 0.5f;
 
     auto& cameraObject = e.CreateObject("KitCamera");
     cameraObject.SetTag("MainCamera");

@@ -3,9 +3,14 @@
 namespace render {
 namespace {
 
-GLuint Compile(GLenum kind, const char* source, std::string& error) {
+// Desktop GL here; an OpenGL ES 3.0 or WebGL 2 build puts "#version 300 es" and default
+// precisions (float, sampler2DShadow) in its place.
+const char* kHeader = "#version 330 core\n";
+
+GLuint Compile(GLenum kind, const char* body, std::string& error) {
   GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
+  const char* sources[2] = {kHeader, body};
+  glShaderSource(s, 2, sources, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -58,7 +63,8 @@ Mesh::~Mesh() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
-void Mesh::Upload(const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices) {
+void Mesh::Upload(const std::vector<eng::MeshVertex>& vertices, const std::vector<uint32_t>& indices, GLuint instances) {
+  using V = eng::MeshVertex;
   if (!vao_) {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -66,24 +72,103 @@ void Mesh::Upload(const std::vector<Vertex>& vertices, const std::vector<uint32_
   }
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)), vertices.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
                GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  auto attribute = [](GLuint index, GLint size, GLsizei stride, size_t offset, GLuint divisor) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+    glVertexAttribDivisor(index, divisor);
+  };
+  attribute(0, 3, sizeof(V), offsetof(V, position), 0);
+  attribute(1, 3, sizeof(V), offsetof(V, normal), 0);
+  attribute(2, 2, sizeof(V), offsetof(V, uv), 0);
+  attribute(3, 4, sizeof(V), offsetof(V, color), 0);
+  glBindBuffer(GL_ARRAY_BUFFER, instances);
+  for (GLuint column = 0; column < 4; ++column)
+    attribute(4 + column, 4, sizeof(Instance), offsetof(Instance, model) + column * sizeof(eng::Vec4), 1);
+  attribute(8, 4, sizeof(Instance), offsetof(Instance, color), 1);
   glBindVertexArray(0);
   count_ = static_cast<GLsizei>(indices.size());
 }
 
-void Mesh::Draw() const {
-  if (!count_) return;
+void Mesh::Draw(int count) const {
+  if (!count_ || count <= 0) return;
   glBindVertexArray(vao_);
-  glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
+  glDrawElementsInstanced(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr, count);
   glBindVertexArray(0);
+}
+
+DepthTarget::~DepthTarget() { Release(); }
+
+void DepthTarget::Release() {
+  if (depth_) glDeleteTextures(1, &depth_);
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  fbo_ = depth_ = 0;
+  size_ = 0;
+}
+
+bool DepthTarget::Ensure(int size) {
+  if (fbo_ && size == size_) return true;
+  Release();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glGenTextures(1, &depth_);
+  glBindTexture(GL_TEXTURE_2D, depth_);
+  // A 24-bit depth texture compared when sampled: both GL 3.3 and ES 3.0 allow it.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  bool stored = glGetError() == GL_NO_ERROR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  bool complete = stored && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    Release();
+    return false;
+  }
+  size_ = size;
+  return true;
+}
+
+void DepthTarget::Bind() const {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, size_, size_);
+}
+
+bool UploadTexture(GLuint& texture, int width, int height, bool rgba, const uint8_t* pixels, bool mipmaps) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (!texture) glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_RGB8, width, height, 0, rgba ? GL_RGBA : GL_RGB,
+               GL_UNSIGNED_BYTE, pixels);
+  bool ok = glGetError() == GL_NO_ERROR;
+  if (ok && mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  ok = ok && glGetError() == GL_NO_ERROR;
+  if (!ok) {
+    glDeleteTextures(1, &texture);
+    texture = 0;
+  }
+  return ok;
 }
 
 Target::~Target() { Release(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/modules/mesh.h"
 
 namespace render {
 
@@ -17,6 +18,8 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
   // False with `error` holding the compiler's or linker's log.
+  // The sources start after the #version line, which Build adds: the shaders keep to what
+  // GLSL 3.30 core and GLSL ES 3.00 both have.
   bool Build(const char* vertex, const char* fragment, std::string& error);
   GLuint Id() const { return id_; }
   GLint Uniform(const char* name) const { return glGetUniformLocation(id_, name); }
@@ -25,31 +28,60 @@ class Program {
   GLuint id_ = 0;
 };
 
-struct Vertex {
-  eng::Vec3 position;
-  eng::Vec3 normal;
-};
-
 struct ColorVertex {
   eng::Vec3 position;
   eng::Vec4 color;
 };
 
-// Triangles in a vertex array, position and normal per vertex.
+// Per-copy values of an instanced draw: where the copy is and its colour.
+struct Instance {
+  eng::Mat4 model;
+  eng::Vec4 color;
+};
+
+// Triangles in a vertex array: position, normal, texture coordinate and colour per vertex
+// (attributes 0 to 3), and the copies' model matrix and colour from an instance buffer
+// (attributes 4 to 8).
 class Mesh {
  public:
   Mesh() = default;
   ~Mesh();
   Mesh(const Mesh&) = delete;
   Mesh& operator=(const Mesh&) = delete;
-  void Upload(const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices);
-  void Draw() const;
+  // `instances` is the buffer the copies' values are read from when drawn.
+  void Upload(const std::vector<eng::MeshVertex>& vertices, const std::vector<uint32_t>& indices, GLuint instances);
+  // Draws `count` copies whose values are at the start of the instance buffer.
+  void Draw(int count) const;
   bool Empty() const { return count_ == 0; }
+  int Triangles() const { return count_ / 3; }
 
  private:
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
   GLsizei count_ = 0;
 };
+
+// A depth texture to draw a shadow map into.
+class DepthTarget {
+ public:
+  DepthTarget() = default;
+  ~DepthTarget();
+  DepthTarget(const DepthTarget&) = delete;
+  DepthTarget& operator=(const DepthTarget&) = delete;
+  // Makes it `size` texels a side; false when the driver refuses it (then it holds nothing).
+  bool Ensure(int size);
+  void Bind() const;
+  GLuint Texture() const { return depth_; }
+  int Size() const { return size_; }
+
+ private:
+  void Release();
+  GLuint fbo_ = 0, depth_ = 0;
+  int size_ = 0;
+};
+
+// Uploads RGBA or RGB rows (bottom up) into `texture` (made when 0), repeating, with
+// mipmaps when asked; false when the driver refuses it.
+bool UploadTexture(GLuint& texture, int width, int height, bool rgba, const uint8_t* pixels, bool mipmaps);
 
 // A colour texture with a depth buffer to draw into; sized on demand.
 class Target {

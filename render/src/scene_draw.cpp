@@ -5,37 +5,94 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/log.h"
 #include "engine/modules/physics.h"
+#include "render/primitives.h"
 
 namespace render {
 namespace {
 
-const char* kLitVertex = R"(#version 330 core
+using eng::Mat4;
+using eng::Vec3;
+using eng::Vec4;
+
+// --- shaders (bodies after the #version line that Program::Build adds) ---
+
+// Copies carry their model matrix and colour; normals go through the model's rotation and
+// inverse scale (exact for rotation times scale, which is what the scene's transforms make).
+const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in vec4 iColor;
 uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
+uniform mat4 uShadowMatrix;
+uniform vec4 uUvTransform;
+out vec3 vWorld;
 out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vShadow;
 void main() {
-  vNormal = uNormalMatrix * aNormal;
-  gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+  vec4 world = iModel * vec4(aPosition, 1.0);
+  mat3 m = mat3(iModel);
+  vec3 inverseScale = 1.0 / max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
+  vNormal = m * (aNormal * inverseScale);
+  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+  vColor = aColor * iColor;
+  vWorld = world.xyz;
+  vShadow = (uShadowMatrix * world).xyz;
+  gl_Position = uViewProjection * world;
 })";
 
-const char* kLitFragment = R"(#version 330 core
+// Hemisphere ambient from the ground's colour below to the sky's above, the sun (in the
+// shadow map's shade where it covers), emission, then distance fog.
+const char* kLitFragment = R"(
+in vec3 vWorld;
 in vec3 vNormal;
-uniform vec4 uColor;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vShadow;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform float uUseTexture;
+uniform float uAlphaCut;
+uniform float uShadowOn;
 uniform vec3 uEmission;
 uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec3 uFog;     // start, 1 / (end - start), on
+uniform vec2 uShadow;  // depth bias, distance at which shadows have faded out
 out vec4 oColor;
 void main() {
+  vec4 base = vColor;
+  if (uUseTexture > 0.5) base *= texture(uTexture, vUv);
+  if (base.a < uAlphaCut) discard;
   vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
   float sun = max(dot(n, uToSun), 0.0);
-  vec3 light = vec3(0.42, 0.44, 0.5) + vec3(0.75, 0.72, 0.65) * sun;
-  oColor = vec4(uColor.rgb * light + uEmission, uColor.a);
+  float distanceToEye = distance(vWorld, uEye);
+  if (uShadowOn > 0.5 && sun > 0.0 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0)))) {
+    float lit = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - uShadow.x));
+    float fade = smoothstep(uShadow.y * 0.8, uShadow.y, distanceToEye);
+    sun *= mix(lit, 1.0, fade);
+  }
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vec3 color = base.rgb * (ambient + uSunColor * sun) + uEmission;
+  float fog = clamp((distanceToEye - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  oColor = vec4(mix(color, uFogColor, fog), base.a);
 })";
 
-const char* kUnlitVertex = R"(#version 330 core
+const char* kDepthFragment = R"(
+out vec4 oColor;
+void main() { oColor = vec4(1.0); })";
+
+const char* kUnlitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProjection;
@@ -45,162 +102,163 @@ void main() {
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
 })";
 
-const char* kUnlitFragment = R"(#version 330 core
+const char* kUnlitFragment = R"(
 in vec4 vColor;
 out vec4 oColor;
 void main() { oColor = vColor; })";
 
-using eng::Vec3;
+// One triangle over the whole view at the far plane: only where nothing was drawn.
+const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+})";
 
-// Triangles facing away from their outward normal are turned round, so every shape has one
-// winding for its front faces.
-struct Builder {
-  std::vector<Vertex> vertices;
-  std::vector<uint32_t> indices;
-  uint32_t Add(Vec3 p, Vec3 n) {
-    vertices.push_back({p, n});
-    return static_cast<uint32_t>(vertices.size() - 1);
+// The gradient from the horizon to the zenith, the sun's disc and glow, and two layers of
+// cloud drifting across a plane high above.
+const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform sampler2D uClouds;
+uniform float uCloudCover;
+uniform float uTime;
+out vec4 oColor;
+void main() {
+  vec4 a = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float up = clamp(dir.y, 0.0, 1.0);
+  vec3 sky = mix(uHorizon, uZenith, sqrt(up));
+  float toSun = max(dot(dir, uToSun), 0.0);
+  sky += uSunColor * (pow(toSun, 48.0) * 0.35 + smoothstep(0.9985, 0.9993, toSun) * 1.2);
+  if (dir.y > 0.0) {
+    vec2 uv = dir.xz / (dir.y + 0.12) * 0.18;
+    float c = texture(uClouds, uv + uTime * vec2(0.0035, 0.0015)).r * 0.65 +
+              texture(uClouds, uv * 2.7 + uTime * vec2(0.006, -0.002)).r * 0.35;
+    float edge = 1.0 - uCloudCover;
+    float cover = smoothstep(edge - 0.08, edge + 0.22, c) * smoothstep(0.0, 0.12, dir.y);
+    vec3 cloud = mix(uHorizon, vec3(1.0), 0.6 + 0.4 * c) * (0.85 + 0.15 * toSun);
+    sky = mix(sky, cloud, cover * 0.9);
   }
-  void Triangle(uint32_t a, uint32_t b, uint32_t c) {
-    Vec3 pa = vertices[a].position, pb = vertices[b].position, pc = vertices[c].position;
-    Vec3 outward = vertices[a].normal + vertices[b].normal + vertices[c].normal;
-    if (glm::dot(glm::cross(pb - pa, pc - pa), outward) < 0) std::swap(b, c);
-    indices.insert(indices.end(), {a, b, c});
+  oColor = vec4(sky, 1.0);
+})";
+
+// Water to the horizon: waves as a sum of moving sines (their slope bends the normal and
+// their height shades the colour), lighter over shallow ground, foam where it meets the
+// shore, the sky's colour at grazing angles, the sun's glint, then fog.
+const char* kSeaFragment = R"(
+in vec3 vWorld;
+uniform vec3 uEye;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+uniform vec3 uHorizon;
+uniform vec3 uDeep;
+uniform vec3 uShallow;
+uniform vec3 uFoam;
+uniform float uTime;
+uniform sampler2D uDepthMap;
+uniform vec4 uDepthRect;  // x0, z0, 1 / width, 1 / depth of the terrain's square
+uniform float uHasDepth;
+uniform float uMaxDepth;
+out vec4 oColor;
+void main() {
+  vec2 p = vWorld.xz;
+  float depth = uMaxDepth;
+  if (uHasDepth > 0.5) {
+    vec2 uv = (p - uDepthRect.xy) * uDepthRect.zw;
+    if (all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0))))
+      depth = texture(uDepthMap, uv).r * uMaxDepth;
   }
-  void Quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    Triangle(a, b, c);
-    Triangle(a, c, d);
+  vec2 slope = vec2(0.0);
+  float height = 0.0;
+  vec2 dirs[4] = vec2[4](vec2(0.8, 0.6), vec2(-0.5, 0.87), vec2(0.97, -0.26), vec2(-0.2, -0.98));
+  vec3 waves[4] = vec3[4](vec3(0.09, 0.9, 0.16), vec3(0.21, 1.4, 0.08), vec3(0.53, 2.1, 0.04), vec3(1.3, 3.3, 0.02));
+  // Waves too fine for the pixel they fall in (far off) fade out rather than flicker.
+  float metresPerPixel = length(fwidth(p));
+  for (int i = 0; i < 4; ++i) {
+    float phase = dot(dirs[i], p) * waves[i].x + uTime * waves[i].y;
+    float amplitude = waves[i].z * clamp(1.0 - metresPerPixel * waves[i].x * 1.5, 0.0, 1.0);
+    height += amplitude * sin(phase);
+    slope += amplitude * waves[i].x * cos(phase) * dirs[i];
   }
-};
+  vec3 n = normalize(vec3(-slope.x * 3.0, 1.0, -slope.y * 3.0));
+  vec3 toEye = normalize(uEye - vWorld);
+  float shallow = exp(-depth * 0.35);
+  vec3 water = mix(uDeep, uShallow, shallow) * (0.92 + height * 1.2);
+  vec3 color = water * (uAmbientSky * 0.55 + uSunColor * (0.35 + 0.4 * max(dot(n, uToSun), 0.0)));
+  float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 4.0);
+  color = mix(color, uHorizon, fresnel * 0.55);
+  color += uSunColor * pow(max(dot(reflect(-uToSun, n), toEye), 0.0), 90.0) * 0.8;
+  float line = 0.45 + 0.2 * sin(uTime * 1.1 + p.x * 0.21 + p.y * 0.17);
+  float foam = (1.0 - smoothstep(line * 0.35, line, depth)) * (0.75 + 0.25 * sin(p.x * 1.9 + p.y * 1.3 + uTime * 2.3));
+  color = mix(color, uFoam, clamp(foam, 0.0, 1.0));
+  float alpha = mix(0.6, 1.0, smoothstep(0.0, 2.0, depth));
+  float fog = clamp((distance(vWorld, uEye) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  oColor = vec4(mix(color, uFogColor, fog), max(alpha, foam));
+})";
 
-void BuildBox(Mesh& mesh) {
-  Builder b;
-  const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  for (int axis = 0; axis < 3; ++axis)
-    for (float sign : {1.0f, -1.0f}) {
-      Vec3 n = axes[axis] * sign, u = axes[(axis + 1) % 3], v = axes[(axis + 2) % 3];
-      Vec3 c = n * 0.5f;
-      uint32_t i0 = b.Add(c - (u + v) * 0.5f, n), i1 = b.Add(c + (u - v) * 0.5f, n);
-      uint32_t i2 = b.Add(c + (u + v) * 0.5f, n), i3 = b.Add(c + (v - u) * 0.5f, n);
-      b.Quad(i0, i1, i2, i3);
-    }
-  mesh.Upload(b.vertices, b.indices);
-}
+constexpr int kShapes = 5;  // box, sphere, capsule, cylinder, plane: PrimitiveShape's order
+constexpr float kSeaMaxDepth = 10;
+const int kEmission = eng::Material::PropertyToID("_EmissionColor");
+const int kUvTransform = eng::Material::PropertyToID("_MainTex_ST");
+const int kCutoff = eng::Material::PropertyToID("_Cutoff");
+const int kCull = eng::Material::PropertyToID("_Cull");
 
-// Rings of a round shape about y: each ring's height, radius and normal's y and radial parts.
-struct Ring {
-  float y, radius, ny, nr;
-};
-
-void BuildRound(Mesh& mesh, const std::vector<Ring>& rings, int segments) {
-  Builder b;
-  std::vector<uint32_t> previous;
-  for (const Ring& r : rings) {
-    std::vector<uint32_t> ring;
-    for (int s = 0; s <= segments; ++s) {
-      float a = 2.0f * 3.14159265f * s / segments;
-      Vec3 radial(std::cos(a), 0, std::sin(a));
-      ring.push_back(b.Add(radial * r.radius + Vec3(0, r.y, 0), glm::normalize(radial * r.nr + Vec3(0, r.ny, 0))));
-    }
-    if (!previous.empty())
-      for (int s = 0; s < segments; ++s) {
-        if (r.radius > 1e-6f) b.Triangle(previous[s], previous[s + 1], ring[s + 1]);
-        b.Triangle(previous[s], ring[s + 1], ring[s]);
-      }
-    previous = std::move(ring);
-  }
-  // Degenerate triangles at the poles are harmless; drop the ones with no area anyway.
-  mesh.Upload(b.vertices, b.indices);
-}
-
-std::vector<Ring> SphereRings(int count, float offsetTop, float offsetBottom) {
-  std::vector<Ring> rings;
-  for (int i = 0; i <= count; ++i) {
-    float t = 3.14159265f * i / count;
-    float ny = std::cos(t), nr = std::sin(t);
-    float offset = i <= count / 2 ? offsetTop : offsetBottom;
-    rings.push_back({0.5f * ny + offset, 0.5f * nr, ny, nr});
-    if (i == count / 2 && offsetTop != offsetBottom) rings.push_back({0.5f * ny + offsetBottom, 0.5f * nr, ny, nr});
-  }
-  return rings;
-}
-
-void BuildCylinder(Mesh& mesh, int segments) {
-  Builder b;
-  for (float y : {1.0f, -1.0f}) {
-    Vec3 n(0, y, 0);
-    uint32_t centre = b.Add({0, y, 0}, n);
-    std::vector<uint32_t> rim;
-    for (int s = 0; s <= segments; ++s) {
-      float a = 2.0f * 3.14159265f * s / segments;
-      rim.push_back(b.Add({0.5f * std::cos(a), y, 0.5f * std::sin(a)}, n));
-    }
-    for (int s = 0; s < segments; ++s) b.Triangle(centre, rim[s], rim[s + 1]);
-  }
-  std::vector<uint32_t> top, bottom;
-  for (int s = 0; s <= segments; ++s) {
-    float a = 2.0f * 3.14159265f * s / segments;
-    Vec3 radial(std::cos(a), 0, std::sin(a));
-    top.push_back(b.Add(radial * 0.5f + Vec3(0, 1, 0), radial));
-    bottom.push_back(b.Add(radial * 0.5f - Vec3(0, 1, 0), radial));
-  }
-  for (int s = 0; s < segments; ++s) b.Quad(bottom[s], bottom[s + 1], top[s + 1], top[s]);
-  mesh.Upload(b.vertices, b.indices);
-}
-
-void BuildPlane(Mesh& mesh) {
-  Builder b;
-  Vec3 n(0, 1, 0);
-  b.Quad(b.Add({-5, 0, -5}, n), b.Add({5, 0, -5}, n), b.Add({5, 0, 5}, n), b.Add({-5, 0, 5}, n));
-  mesh.Upload(b.vertices, b.indices);
-}
-
-void BuildTerrain(Mesh& mesh, const eng::HeightField& f) {
-  Builder b;
-  int nx = f.resolutionX, nz = f.resolutionZ;
-  float dx = f.size.x / (nx - 1), dz = f.size.z / (nz - 1);
-  for (int z = 0; z < nz; ++z)
-    for (int x = 0; x < nx; ++x) {
-      float hl = f.At(std::max(0, x - 1), z), hr = f.At(std::min(nx - 1, x + 1), z);
-      float hd = f.At(x, std::max(0, z - 1)), hu = f.At(x, std::min(nz - 1, z + 1));
-      Vec3 n = glm::normalize(Vec3((hl - hr) / (2 * dx), 1, (hd - hu) / (2 * dz)));
-      b.Add({x * dx, f.At(x, z), z * dz}, n);
-    }
-  for (int z = 0; z + 1 < nz; ++z)
-    for (int x = 0; x + 1 < nx; ++x) {
-      uint32_t i = static_cast<uint32_t>(z * nx + x);
-      b.Quad(i, i + 1, i + 1 + nx, i + nx);
-    }
-  mesh.Upload(b.vertices, b.indices);
-}
-
-eng::Mat4 Pose(Vec3 position, eng::Quat rotation) { return glm::translate(eng::Mat4(1), position) * glm::mat4_cast(rotation); }
+Mat4 Pose(Vec3 position, eng::Quat rotation) { return glm::translate(Mat4(1), position) * glm::mat4_cast(rotation); }
 
 // Where the physics step left a transform, moved to where its dynamic body is at the frame's
 // interpolation fraction: the nearest body up the hierarchy carries the object with it.
-eng::Mat4 Interpolation(const eng::Transform& t) {
+Mat4 Interpolation(const eng::Transform& t) {
   for (const eng::Transform* p = &t; p; p = p->Parent()) {
     auto* body = p->Object().GetComponent<eng::Rigidbody>();
     if (!body || !body->IsActiveAndEnabled()) continue;
-    if (body->IsKinematic()) return eng::Mat4(1);
-    return Pose(body->InterpolatedPosition(), body->InterpolatedRotation()) *
-           glm::inverse(Pose(p->Position(), p->Rotation()));
+    if (body->IsKinematic()) return Mat4(1);
+    return Pose(body->InterpolatedPosition(), body->InterpolatedRotation()) * glm::inverse(Pose(p->Position(), p->Rotation()));
   }
-  return eng::Mat4(1);
+  return Mat4(1);
 }
 
-eng::Mat4 ModelMatrix(const eng::Transform& t) {
-  return Interpolation(t) * Pose(t.Position(), t.Rotation()) * glm::scale(eng::Mat4(1), t.LossyScale());
+Mat4 ModelMatrix(const eng::Transform& t) {
+  return Interpolation(t) * Pose(t.Position(), t.Rotation()) * glm::scale(Mat4(1), t.LossyScale());
 }
 
-eng::Vec4 Mix(eng::Color a, eng::Color b, float t) {
-  return glm::mix(eng::Vec4(a.r, a.g, a.b, a.a), eng::Vec4(b.r, b.g, b.b, b.a), t);
-}
-
-eng::Color Times(eng::Color a, eng::Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Vec4 ToVec(eng::Color c) { return {c.r, c.g, c.b, c.a}; }
+Vec3 Rgb(eng::Color c) { return {c.r, c.g, c.b}; }
 
 eng::Color MaterialColor(const eng::Renderer& r) {
   return r.sharedMaterial ? r.sharedMaterial->MainColor() : eng::Color::White();
+}
+
+// The six planes (inward normals) of a view-projection's frustum.
+void FrustumPlanes(const Mat4& m, Vec4 (&planes)[6]) {
+  Vec4 row[4];
+  for (int i = 0; i < 4; ++i) row[i] = Vec4(m[0][i], m[1][i], m[2][i], m[3][i]);
+  for (int i = 0; i < 3; ++i) {
+    planes[2 * i] = row[3] + row[i];
+    planes[2 * i + 1] = row[3] - row[i];
+  }
+  for (Vec4& p : planes) p /= std::max(1e-12f, glm::length(Vec3(p)));
+}
+
+bool SphereVisible(const Vec4 (&planes)[6], Vec3 centre, float radius) {
+  for (const Vec4& p : planes)
+    if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+  return true;
+}
+
+// A mesh's bounding sphere under a model matrix.
+bool InView(const Vec4 (&planes)[6], const Mat4& model, Vec3 centre, Vec3 halfExtent) {
+  float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+  return SphereVisible(planes, Vec3(model * Vec4(centre, 1)), glm::length(halfExtent) * scale);
 }
 
 // A band of camera-facing quads along a polyline.
@@ -215,7 +273,7 @@ void AddBand(std::vector<ColorVertex>& out, const std::vector<Vec3>& points, Vec
     float len = glm::length(across);
     across = len > 1e-6f ? across / len : Vec3(0, 1, 0);
     float width = startWidth + (endWidth - startWidth) * t;
-    eng::Vec4 c = Mix(startColor, endColor, t) * eng::Vec4(tint.r, tint.g, tint.b, tint.a);
+    Vec4 c = glm::mix(ToVec(startColor), ToVec(endColor), t) * ToVec(tint);
     return ColorVertex{points[i] + across * (width * 0.5f * side), c};
   };
   for (size_t i = 0; i + 1 < n; ++i) {
@@ -224,20 +282,92 @@ void AddBand(std::vector<ColorVertex>& out, const std::vector<Vec3>& points, Vec
   }
 }
 
+// Tileable value noise in octaves, for the clouds: a fixed pattern, the same every run.
+std::vector<uint8_t> CloudPixels(int size) {
+  auto lattice = [](int x, int y, int period) {
+    x = (x % period + period) % period;
+    y = (y % period + period) % period;
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + 0x5bd1e995u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+  };
+  std::vector<uint8_t> rgb(static_cast<size_t>(size) * size * 3);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float value = 0, weight = 0.5f, total = 0;
+      for (int period = 4; period <= size / 4; period *= 2) {
+        float fx = static_cast<float>(x) * period / size, fy = static_cast<float>(y) * period / size;
+        int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+        float tx = fx - ix, ty = fy - iy;
+        tx = tx * tx * (3 - 2 * tx);
+        ty = ty * ty * (3 - 2 * ty);
+        float a = glm::mix(lattice(ix, iy, period), lattice(ix + 1, iy, period), tx);
+        float b = glm::mix(lattice(ix, iy + 1, period), lattice(ix + 1, iy + 1, period), tx);
+        value += glm::mix(a, b, ty) * weight;
+        total += weight;
+        weight *= 0.5f;
+      }
+      uint8_t v = static_cast<uint8_t>(std::clamp(value / total, 0.0f, 1.0f) * 255);
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * size + x) * 3];
+      p[0] = p[1] = p[2] = v;
+    }
+  return rgb;
+}
+
+// A camera-facing picture's quad: 1 x 1, its foot at the origin, facing -z.
+eng::Mesh BillboardQuad() {
+  eng::Mesh m;
+  m.name = "Billboard";
+  Vec3 n = glm::normalize(Vec3(0, 0.6f, -0.8f));
+  m.vertices = {{{-0.5f, 0, 0}, n, {0, 0}}, {{0.5f, 0, 0}, n, {1, 0}}, {{0.5f, 1, 0}, n, {1, 1}}, {{-0.5f, 1, 0}, n, {0, 1}}};
+  m.indices = {0, 2, 1, 0, 3, 2};
+  m.Finish();
+  return m;
+}
+
+void Bounds(const eng::Mesh& m, Vec3& centre, Vec3& halfExtent) {
+  centre = (m.BoundsMin() + m.BoundsMax()) * 0.5f;
+  halfExtent = (m.BoundsMax() - m.BoundsMin()) * 0.5f;
+}
+
+struct BatchKey {
+  const void* mesh;
+  const void* material;
+  const void* texture;
+  bool operator==(const BatchKey&) const = default;
+};
+struct BatchKeyHash {
+  size_t operator()(const BatchKey& k) const {
+    std::hash<const void*> h;
+    return h(k.mesh) * 31 + h(k.material) * 17 + h(k.texture);
+  }
+};
+
 }  // namespace
 
 SceneDraw::~SceneDraw() {
-  if (lineVbo_) glDeleteBuffers(1, &lineVbo_);
-  if (lineVao_) glDeleteVertexArrays(1, &lineVao_);
+  for (auto& [key, t] : materialTextures_)
+    if (t.name) glDeleteTextures(1, &t.name);
+  for (GLuint* t : {&clouds_, &seaDepth_})
+    if (*t) glDeleteTextures(1, t);
+  for (GLuint* b : {&lineVbo_, &instanceVbo_})
+    if (*b) glDeleteBuffers(1, b);
+  for (GLuint* a : {&lineVao_, &emptyVao_})
+    if (*a) glDeleteVertexArrays(1, a);
 }
 
 bool SceneDraw::Init(std::string& error) {
-  if (!lit_.Build(kLitVertex, kLitFragment, error) || !unlit_.Build(kUnlitVertex, kUnlitFragment, error)) return false;
-  BuildBox(box_);
-  BuildRound(sphere_, SphereRings(16, 0, 0), 24);
-  BuildRound(capsule_, SphereRings(16, 0.5f, -0.5f), 24);
-  BuildCylinder(cylinder_, 24);
-  BuildPlane(plane_);
+  if (!lit_.Build(kLitVertex, kLitFragment, error) || !depth_.Build(kLitVertex, kDepthFragment, error) ||
+      !unlit_.Build(kUnlitVertex, kUnlitFragment, error) || !sky_.Build(kSkyVertex, kSkyFragment, error) ||
+      !sea_.Build(kLitVertex, kSeaFragment, error))
+    return false;
+  glGenBuffers(1, &instanceVbo_);
+  auto upload = [&](GpuMesh& gpu, const eng::Mesh& m) {
+    gpu.mesh.Upload(m.vertices, m.indices, instanceVbo_);
+    Bounds(m, gpu.centre, gpu.halfExtent);
+  };
+  for (int s = 0; s < kShapes; ++s) upload(primitives_[s], PrimitiveMesh(static_cast<eng::PrimitiveShape>(s)));
+  upload(billboard_, BillboardQuad());
   glGenVertexArrays(1, &lineVao_);
   glGenBuffers(1, &lineVbo_);
   glBindVertexArray(lineVao_);
@@ -247,54 +377,173 @@ bool SceneDraw::Init(std::string& error) {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, color)));
   glBindVertexArray(0);
+  glGenVertexArrays(1, &emptyVao_);
+  std::vector<uint8_t> clouds = CloudPixels(128);
+  if (!UploadTexture(clouds_, 128, 128, false, clouds.data(), true))
+    eng::Log::Warning("window: the cloud texture was refused by the driver; the sky is drawn without clouds");
+  for (Program* p : {&lit_, &depth_, &sea_}) {
+    glUseProgram(p->Id());
+    glUniform1i(p->Uniform("uTexture"), 0);
+    glUniform1i(p->Uniform("uShadowMap"), 1);
+    glUniform1i(p->Uniform("uDepthMap"), 2);
+  }
+  glUseProgram(sky_.Id());
+  glUniform1i(sky_.Uniform("uClouds"), 0);
+  glUseProgram(0);
   return true;
 }
 
-const Mesh* SceneDraw::MeshFor(const eng::MeshRenderer& r) {
-  switch (r.shape) {
-    case eng::PrimitiveShape::Box: return &box_;
-    case eng::PrimitiveShape::Sphere: return &sphere_;
-    case eng::PrimitiveShape::Capsule: return &capsule_;
-    case eng::PrimitiveShape::Cylinder: return &cylinder_;
-    case eng::PrimitiveShape::Plane: return &plane_;
-    case eng::PrimitiveShape::Terrain: break;
+const SceneDraw::GpuMesh* SceneDraw::MeshOf(const std::shared_ptr<const eng::Mesh>& mesh) {
+  MeshEntry& e = meshes_[mesh.get()];
+  if (e.mesh.expired() || e.mesh.lock() != mesh || e.version != mesh->Version() || !e.gpu) {
+    e.mesh = mesh;
+    e.version = mesh->Version();
+    if (!e.gpu) e.gpu = std::make_unique<GpuMesh>();
+    e.gpu->mesh.Upload(mesh->vertices, mesh->indices, instanceVbo_);
+    Bounds(*mesh, e.gpu->centre, e.gpu->halfExtent);
   }
+  return e.gpu->mesh.Empty() ? nullptr : e.gpu.get();
+}
+
+const SceneDraw::GpuMesh* SceneDraw::MeshFor(const eng::MeshRenderer& r) {
+  if (r.mesh) return MeshOf(r.mesh);
+  if (r.shape != eng::PrimitiveShape::Terrain) return &primitives_[static_cast<int>(r.shape)];
   if (!r.heightField || !r.heightField->IsValid()) return nullptr;
-  TerrainMesh& t = terrains_[r.heightField.get()];
+  TerrainEntry& t = terrains_[r.heightField.get()];
   if (t.field.expired() || t.field.lock() != r.heightField) {
     t.field = r.heightField;
-    t.mesh = std::make_unique<Mesh>();
-    BuildTerrain(*t.mesh, *r.heightField);
+    t.gpu = std::make_unique<GpuMesh>();
+    eng::Mesh m = TerrainMesh(*r.heightField);
+    t.gpu->mesh.Upload(m.vertices, m.indices, instanceVbo_);
+    Bounds(m, t.gpu->centre, t.gpu->halfExtent);
   }
-  return t.mesh.get();
+  return t.gpu.get();
+}
+
+const Mat4& SceneDraw::PoseOf(const eng::MeshRenderer& r, Mat4& scratch) {
+  if (!r.isStatic) return scratch = ModelMatrix(r.GetTransform());
+  StaticPose& pose = statics_[&r];
+  if (!(pose.id == r.Id())) {
+    pose.id = r.Id();
+    pose.model = ModelMatrix(r.GetTransform());
+  }
+  return pose.model;
+}
+
+GLuint SceneDraw::MaterialTexture(const std::shared_ptr<eng::Texture>& texture) {
+  if (!texture) return 0;
+  if (GLuint drawn = TextureFor(texture.get())) return drawn;
+  TextureEntry& e = materialTextures_[texture.get()];
+  if (e.texture.expired() || e.texture.lock() != texture || e.version != texture->Version()) {
+    e.texture = texture;
+    e.version = texture->Version();
+    bool rgba = texture->Format() == eng::TextureFormat::RGBA32;
+    if (!UploadTexture(e.name, texture->Width(), texture->Height(), rgba, texture->Pixels().data(), true))
+      eng::Log::Warning("window: the driver refused the texture '" + texture->name + "' (" +
+                        std::to_string(texture->Width()) + " x " + std::to_string(texture->Height()) +
+                        "); drawn in flat colour without it");
+  }
+  return e.name;
 }
 
 GLuint SceneDraw::TextureFor(const eng::Texture* texture) const {
   auto it = textures_.find(texture);
-  return it == textures_.end() || it->second.texture.expired() ? 0 : it->second.target->ColorTexture();
+  return it == textures_.end() || it->second.texture.expired() || !it->second.target ? 0 : it->second.target->ColorTexture();
 }
 
-void SceneDraw::Draw(const eng::FrameView& frame, const Target& screen) {
+SceneDraw::View SceneDraw::MakeView(const eng::Camera& camera, int width, int height) const {
+  View v;
+  const eng::Transform& ct = camera.GetTransform();
+  Mat4 cameraPose = Interpolation(ct) * Pose(ct.Position(), ct.Rotation());
+  v.view = glm::inverse(cameraPose);
+  float aspect = static_cast<float>(std::max(1, width)) / static_cast<float>(std::max(1, height));
+  v.nearClip = std::max(1e-4f, camera.nearClipPlane);
+  v.farClip = std::max(v.nearClip * 1.001f, camera.farClipPlane);
+  v.orthographic = camera.orthographic;
+  v.projection = camera.orthographic
+                     ? glm::orthoLH_NO(-camera.orthographicSize * aspect, camera.orthographicSize * aspect,
+                                       -camera.orthographicSize, camera.orthographicSize, v.nearClip, v.farClip)
+                     : glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)), aspect,
+                                             v.nearClip, v.farClip);
+  v.viewProjection = v.projection * v.view;
+  v.eye = Vec3(cameraPose[3]);
+  // The sky behind what a perspective camera on the screen sees, in a scene with an
+  // Environment; other cameras (maps, pictures) keep their background colour.
+  v.sky = hasEnvironment_ && !camera.orthographic && !camera.targetTexture;
+  FrustumPlanes(v.viewProjection, v.planes);
+  return v;
+}
+
+void SceneDraw::Draw(eng::Engine& engine, const eng::FrameView& frame, const Target& screen) {
   drawCalls_ = 0;
+  time_ += frame.delta;
   std::erase_if(terrains_, [](auto& t) { return t.second.field.expired(); });
   std::erase_if(textures_, [](auto& t) { return t.second.texture.expired(); });
+  std::erase_if(meshes_, [](auto& m) { return m.second.mesh.expired(); });
+  std::erase_if(materialTextures_, [](auto& t) {
+    if (!t.second.texture.expired()) return false;
+    if (t.second.name) glDeleteTextures(1, &t.second.name);
+    return true;
+  });
+  if (statics_.size() > 2 * frame.renderers.size() + 64) statics_.clear();
+
+  // The first active and enabled Environment; looked for again when it goes, and now and
+  // then in case an earlier one in the tree appeared.
+  eng::Environment* env = environment_.Get();
+  if (!env || !env->IsActiveAndEnabled() || frame.frame % 60 == 0) {
+    env = nullptr;
+    for (eng::Environment* e : engine.FindObjectsOfType<eng::Environment>())
+      if (e->IsActiveAndEnabled()) {
+        env = e;
+        break;
+      }
+    environment_ = env;
+  }
+  hasEnvironment_ = env != nullptr;
+  if (env) env_ = *env;
+  else {
+    // Without one: the default light from over the camera's shoulder as a scene's camera
+    // usually looks (+z), no fog, no shadows.
+    env_ = eng::EnvironmentSettings{};
+    env_.toSun = Vec3(-0.35f, 0.8f, -0.45f);
+    env_.fog = false;
+    env_.shadows = false;
+  }
+
   std::vector<eng::Camera*> cameras;
   for (eng::Camera& c : frame.cameras.As<eng::Camera>())
     if (c.IsActiveAndEnabled()) cameras.push_back(&c);
   std::stable_sort(cameras.begin(), cameras.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
 
+  // The shadow map follows the main view: the main camera, else the first on the screen.
+  shadow_.on = false;
+  const eng::Camera* main = eng::Camera::Main(engine);
+  if (!main || !main->IsActiveAndEnabled() || main->targetTexture) main = nullptr;
+  for (eng::Camera* c : cameras)
+    if (!main && !c->targetTexture) main = c;
+  if (main && env_.shadows) DrawShadowMap(frame, MakeView(*main, screen.Width(), screen.Height()));
+
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
+  glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  glFrontFace(GL_CW);  // the engine's axes are left-handed: outward faces turn clockwise on screen
+  glFrontFace(GL_CCW);
 
   for (eng::Camera* c : cameras) {
     if (!c->targetTexture) continue;
     TextureTarget& t = textures_[c->targetTexture.get()];
     if (!t.target) t.target = std::make_unique<Target>();
     t.texture = c->targetTexture;
-    if (!t.target->Ensure(c->targetTexture->Width(), c->targetTexture->Height())) continue;
+    if (!t.target->Ensure(c->targetTexture->Width(), c->targetTexture->Height())) {
+      if (!t.refused)
+        eng::Log::Warning("window: the driver refused the render texture '" + c->targetTexture->name + "' (" +
+                          std::to_string(c->targetTexture->Width()) + " x " + std::to_string(c->targetTexture->Height()) +
+                          ") of camera '" + c->Object().Name() + "'; that camera draws nothing");
+      t.refused = true;
+      t.target.reset();
+      continue;
+    }
+    t.refused = false;
     t.target->Bind();
     glClearColor(c->backgroundColor.r, c->backgroundColor.g, c->backgroundColor.b, c->backgroundColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -317,96 +566,333 @@ void SceneDraw::Draw(const eng::FrameView& frame, const Target& screen) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
+  glDepthFunc(GL_LESS);
 }
 
 void SceneDraw::DrawCamera(const eng::FrameView& frame, const eng::Camera& camera, int width, int height) {
-  const eng::Transform& ct = camera.GetTransform();
-  eng::Mat4 cameraPose = Interpolation(ct) * Pose(ct.Position(), ct.Rotation());
-  eng::Mat4 view = glm::inverse(cameraPose);
-  float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
-  float nearClip = std::max(1e-4f, camera.nearClipPlane), farClip = std::max(nearClip * 1.001f, camera.farClipPlane);
-  eng::Mat4 projection =
-      camera.orthographic
-          ? glm::orthoLH_NO(-camera.orthographicSize * aspect, camera.orthographicSize * aspect,
-                            -camera.orthographicSize, camera.orthographicSize, nearClip, farClip)
-          : glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
-  eng::Mat4 viewProjection = projection * view;
-  Vec3 eye = Vec3(cameraPose[3]);
+  View view = MakeView(camera, width, height);
+  Visible visible;
+  Gather(frame, view, visible);
+  SetState(view);
+  DrawPasses(view, visible);
+}
 
-  struct Item {
-    const Mesh* mesh;
-    eng::Mat4 model;
-    eng::Color color;
-    Vec3 emission;
-    float distance;
+void SceneDraw::Gather(const eng::FrameView& frame, const View& view, Visible& out) {
+  // A batch's look: its material's texture and properties.
+  auto describe = [&](Batch& b, const GpuMesh* mesh, const eng::Material* material,
+                      const std::shared_ptr<eng::Texture>& texture, bool billboard) {
+    b.mesh = mesh;
+    b.texture = MaterialTexture(texture);
+    b.twoSided = billboard;
+    if (billboard && b.texture) b.alphaCut = 0.5f;
+    if (!material) return;
+    if (material->HasProperty(kEmission)) b.emission = Rgb(material->GetColor(kEmission));
+    if (material->HasProperty(kUvTransform)) b.uvTransform = material->GetVector(kUvTransform);
+    if (material->HasProperty(kCutoff)) b.alphaCut = material->GetFloat(kCutoff);
+    if (material->HasProperty(kCull)) b.twoSided = material->GetFloat(kCull) == 0;
   };
-  std::vector<Item> opaque, blended;
-  std::vector<ColorVertex> lines;
+  std::unordered_map<BatchKey, size_t, BatchKeyHash> batches;
+  auto batchFor = [&](BatchKey key, const GpuMesh* mesh, const eng::Material* material,
+                      const std::shared_ptr<eng::Texture>& texture, bool billboard) -> Batch& {
+    auto [it, added] = batches.try_emplace(key, out.opaque.size());
+    if (added) describe(out.opaque.emplace_back(), mesh, material, texture, billboard);
+    return out.opaque[it->second];
+  };
+
   for (eng::Renderer& renderer : frame.renderers.As<eng::Renderer>()) {
     eng::Renderer* r = &renderer;
+    if (!r->IsActiveAndEnabled()) continue;
     eng::SceneObject& o = r->Object();
-    if (!r->IsActiveAndEnabled() || o.IsHidden()) continue;
-    {
-      eng::Color tint = MaterialColor(*r);
-      if (auto* m = dynamic_cast<eng::MeshRenderer*>(r)) {
-        const Mesh* mesh = MeshFor(*m);
-        if (!mesh) continue;
-        Vec3 emission(0);
-        if (m->sharedMaterial && m->sharedMaterial->HasProperty("_EmissionColor")) {
-          eng::Color e = m->sharedMaterial->GetColor("_EmissionColor");
-          emission = Vec3(e.r, e.g, e.b);
-        }
-        eng::Mat4 model = ModelMatrix(o.GetTransform());
-        Item item{mesh, model, Times(m->color, tint), emission, glm::distance(eye, Vec3(model[3]))};
-        (item.color.a < 0.999f ? blended : opaque).push_back(item);
-      } else if (auto* l = dynamic_cast<eng::LineRenderer*>(r)) {
-        std::vector<Vec3> points;
-        for (int i = 0; i < l->PositionCount(); ++i) points.push_back(l->WorldPosition(i));
-        if (l->loop && points.size() > 2) points.push_back(points.front());
-        AddBand(lines, points, eye, l->startWidth, l->endWidth, l->startColor, l->endColor, tint);
-      } else if (auto* t = dynamic_cast<eng::TrailRenderer*>(r)) {
-        // Newest point first: the trail's start is at the object.
-        std::vector<Vec3> points;
-        for (auto it = t->Points().rbegin(); it != t->Points().rend(); ++it) points.push_back(it->position);
-        AddBand(lines, points, eye, t->startWidth, t->endWidth, t->startColor, t->endColor, tint);
+    if (o.IsHidden()) continue;
+    if (auto* m = dynamic_cast<eng::MeshRenderer*>(r)) {
+      if (!out.terrain && m->heightField) out.terrain = m;
+      Mat4 scratch;
+      const Mat4& pose = PoseOf(*m, scratch);
+      Vec3 position(pose[3]);
+      float distance = glm::distance(view.eye, position);
+      const GpuMesh* mesh = nullptr;
+      const eng::LodGroup* lod = o.GetComponent<eng::LodGroup>();
+      if (lod && !lod->IsActiveAndEnabled()) lod = nullptr;
+      if (lod && !lod->levels.empty()) {
+        // A map looking straight down sees the coarsest mesh; others pick by distance.
+        const eng::LodGroup::Level* level = view.orthographic ? &lod->levels.back() : nullptr;
+        for (size_t i = 0; !level && i < lod->levels.size(); ++i)
+          if (distance <= lod->levels[i].distance) level = &lod->levels[i];
+        if (level) mesh = level->mesh ? MeshOf(level->mesh) : MeshFor(*m);
+      } else if (!lod) {
+        mesh = MeshFor(*m);
       }
+      if (!mesh && lod && !view.orthographic) {
+        // Past the levels: the picture, turned about y to face the camera, then nothing.
+        if (distance > lod->cullDistance) continue;
+        Vec3 toObject = position - view.eye;
+        float yaw = std::atan2(toObject.x, toObject.z);
+        Mat4 model = glm::translate(Mat4(1), position) * glm::rotate(Mat4(1), yaw, Vec3(0, 1, 0)) *
+                     glm::scale(Mat4(1), Vec3(lod->billboardSize.x, lod->billboardSize.y, 1));
+        if (!InView(view.planes, model, billboard_.centre, billboard_.halfExtent)) continue;
+        Batch& b = batchFor({&billboard_, lod->billboard.get(), nullptr}, &billboard_, nullptr, lod->billboard, true);
+        b.instances.push_back({model, ToVec(lod->billboardColor)});
+        continue;
+      }
+      if (!mesh || !InView(view.planes, pose, mesh->centre, mesh->halfExtent)) continue;
+      const eng::Material* material = m->sharedMaterial.get();
+      eng::Color c = m->color;
+      eng::Color tint = MaterialColor(*m);
+      Vec4 color = ToVec(c) * ToVec(tint);
+      const std::shared_ptr<eng::Texture> none;
+      const std::shared_ptr<eng::Texture>& texture = material ? material->mainTexture : none;
+      if (color.w < 0.999f) {
+        // See-through: drawn one by one, far to near.
+        Batch& b = out.blended.emplace_back();
+        describe(b, mesh, material, texture, false);
+        b.distance = distance;
+        b.instances.push_back({pose, color});
+        continue;
+      }
+      Batch& b = batchFor({mesh, material, texture.get()}, mesh, material, texture, false);
+      b.instances.push_back({pose, color});
+    } else if (auto* l = dynamic_cast<eng::LineRenderer*>(r)) {
+      std::vector<Vec3> points;
+      for (int i = 0; i < l->PositionCount(); ++i) points.push_back(l->WorldPosition(i));
+      if (l->loop && points.size() > 2) points.push_back(points.front());
+      AddBand(out.lines, points, view.eye, l->startWidth, l->endWidth, l->startColor, l->endColor, MaterialColor(*l));
+    } else if (auto* t = dynamic_cast<eng::TrailRenderer*>(r)) {
+      // Newest point first: the trail's start is at the object.
+      std::vector<Vec3> points;
+      for (auto it = t->Points().rbegin(); it != t->Points().rend(); ++it) points.push_back(it->position);
+      AddBand(out.lines, points, view.eye, t->startWidth, t->endWidth, t->startColor, t->endColor, MaterialColor(*t));
     }
   }
+}
 
+void SceneDraw::GatherCasters(const eng::FrameView& frame, const View& main, std::vector<Batch>& out) {
+  std::unordered_map<const GpuMesh*, size_t> batches;
+  for (eng::Renderer& renderer : frame.renderers.As<eng::Renderer>()) {
+    auto* m = dynamic_cast<eng::MeshRenderer*>(&renderer);
+    if (!m || !m->castShadows || m->isStatic || !m->IsActiveAndEnabled() || m->Object().IsHidden()) continue;
+    Vec4 color = ToVec(m->color) * ToVec(MaterialColor(*m));
+    if (color.w < 0.999f) continue;
+    Mat4 pose = ModelMatrix(m->GetTransform());
+    const GpuMesh* mesh = nullptr;
+    if (auto* lod = m->Object().GetComponent<eng::LodGroup>(); lod && lod->IsActiveAndEnabled() && !lod->levels.empty()) {
+      float distance = glm::distance(main.eye, Vec3(pose[3]));
+      for (const auto& level : lod->levels)
+        if (distance <= level.distance) {
+          mesh = level.mesh ? MeshOf(level.mesh) : MeshFor(*m);
+          break;
+        }
+    } else {
+      mesh = MeshFor(*m);
+    }
+    if (!mesh || !InView(shadow_.planes, pose, mesh->centre, mesh->halfExtent)) continue;
+    auto [it, added] = batches.try_emplace(mesh, out.size());
+    if (added) out.emplace_back().mesh = mesh;
+    out[it->second].instances.push_back({pose, color});
+  }
+}
+
+void SceneDraw::DrawShadowMap(const eng::FrameView& frame, const View& main) {
+  int size = std::clamp(env_.shadowMapSize, 1, 1 << 20);
+  if (size == refusedShadowSize_) return;
+  if (!shadowMap_.Ensure(size)) {
+    eng::Log::Warning("window: the driver refused the shadow map (" + std::to_string(size) + " x " +
+                      std::to_string(size) + "); drawing without shadows");
+    refusedShadowSize_ = size;
+    return;
+  }
+  refusedShadowSize_ = 0;
+  // A square about the nearer part of the view, seen from the sun; its centre moves in
+  // whole texels so that the edges of shadows hold still while the camera moves.
+  Vec3 toSun = glm::length(env_.toSun) > 1e-6f ? glm::normalize(env_.toSun) : Vec3(0, 1, 0);
+  float reach = std::clamp(env_.shadowDistance, 1.0f, main.farClip);
+  Vec3 forward = glm::normalize(Vec3(glm::inverse(main.view)[2]));
+  Vec3 centre = main.eye + forward * (reach * 0.5f);
+  float radius = reach * 0.75f;
+  Vec3 up = std::abs(toSun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  Mat4 lightView = glm::lookAtLH(Vec3(0), -toSun, up);
+  Vec3 c(lightView * Vec4(centre, 1));
+  float texel = 2 * radius / static_cast<float>(size);
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  Mat4 projection = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - 400, c.z + radius);
+  shadow_.viewProjection = projection * lightView;
+  FrustumPlanes(shadow_.viewProjection, shadow_.planes);
+
+  std::vector<Batch> casters;
+  GatherCasters(frame, main, casters);
+  shadow_.on = true;
+  shadowMap_.Bind();
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  if (casters.empty()) return;
+  // Both sides, pushed back a little, so surfaces do not shade themselves.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  glUseProgram(depth_.Id());
+  glUniformMatrix4fv(depth_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(shadow_.viewProjection));
+  for (const Batch& b : casters) DrawBatch(b);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glUseProgram(0);
+}
+
+void SceneDraw::SetState(const View& view) {
+  Vec3 toSun = glm::length(env_.toSun) > 1e-6f ? glm::normalize(env_.toSun) : Vec3(0, 1, 0);
+  Vec3 sun = Rgb(env_.sunColor) * std::max(0.0f, env_.sunIntensity);
+  float ambient = std::max(0.0f, env_.ambientIntensity);
+  bool fog = env_.fog && !view.orthographic;
+  float fogRange = std::max(1e-3f, env_.fogEnd - env_.fogStart);
+  const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
+  Mat4 shadowMatrix = bias * shadow_.viewProjection;
+  for (Program* p : {&lit_, &sea_}) {
+    glUseProgram(p->Id());
+    glUniformMatrix4fv(p->Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+    glUniformMatrix4fv(p->Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniform4f(p->Uniform("uUvTransform"), 1, 1, 0, 0);
+    glUniform3fv(p->Uniform("uToSun"), 1, glm::value_ptr(toSun));
+    glUniform3fv(p->Uniform("uSunColor"), 1, glm::value_ptr(sun));
+    glUniform3fv(p->Uniform("uAmbientSky"), 1, glm::value_ptr(Rgb(env_.ambientSky) * ambient));
+    glUniform3fv(p->Uniform("uAmbientGround"), 1, glm::value_ptr(Rgb(env_.ambientGround) * ambient));
+    glUniform3fv(p->Uniform("uEye"), 1, glm::value_ptr(view.eye));
+    glUniform3fv(p->Uniform("uFogColor"), 1, glm::value_ptr(Rgb(env_.fogColor)));
+    glUniform3f(p->Uniform("uFog"), env_.fogStart, 1.0f / fogRange, fog ? 1.0f : 0.0f);
+    glUniform1f(p->Uniform("uShadowOn"), shadow_.on ? 1.0f : 0.0f);
+    glUniform2f(p->Uniform("uShadow"), 0.0015f, std::clamp(env_.shadowDistance, 1.0f, view.farClip));
+  }
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadow_.on ? shadowMap_.Texture() : 0);
+  glActiveTexture(GL_TEXTURE0);
+  glUseProgram(0);
+}
+
+void SceneDraw::DrawBatch(const Batch& b) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(Instance)), b.instances.data(),
+               GL_STREAM_DRAW);
+  b.mesh->mesh.Draw(static_cast<int>(b.instances.size()));
+  ++drawCalls_;
+}
+
+void SceneDraw::DrawPasses(const View& view, Visible& visible) {
   glUseProgram(lit_.Id());
-  glUniformMatrix4fv(lit_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-  Vec3 toSun = glm::normalize(Vec3(-0.35f, 0.8f, -0.45f));
-  glUniform3fv(lit_.Uniform("uToSun"), 1, glm::value_ptr(toSun));
-  GLint model = lit_.Uniform("uModel"), normal = lit_.Uniform("uNormalMatrix"), color = lit_.Uniform("uColor"),
-        emission = lit_.Uniform("uEmission");
-  auto drawItem = [&](const Item& item) {
-    glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.model));
-    glUniformMatrix3fv(normal, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4f(color, item.color.r, item.color.g, item.color.b, item.color.a);
-    glUniform3fv(emission, 1, glm::value_ptr(item.emission));
-    item.mesh->Draw();
-    ++drawCalls_;
+  GLint useTexture = lit_.Uniform("uUseTexture"), alphaCut = lit_.Uniform("uAlphaCut"),
+        emission = lit_.Uniform("uEmission"), uvTransform = lit_.Uniform("uUvTransform");
+  auto drawLit = [&](const Batch& b) {
+    glUniform1f(useTexture, b.texture ? 1.0f : 0.0f);
+    glUniform1f(alphaCut, b.alphaCut);
+    glUniform3fv(emission, 1, glm::value_ptr(b.emission));
+    glUniform4fv(uvTransform, 1, glm::value_ptr(b.uvTransform));
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    if (b.twoSided) glDisable(GL_CULL_FACE);
+    DrawBatch(b);
+    if (b.twoSided) glEnable(GL_CULL_FACE);
   };
-  for (const Item& item : opaque) drawItem(item);
+  for (const Batch& b : visible.opaque) drawLit(b);
+
+  if (env_.sea && hasEnvironment_) DrawSea(view, visible);
+  if (view.sky) DrawSky(view);
 
   // See-through surfaces (a zone wall) after the solid ones, far to near, both sides, without
   // writing depth.
-  std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+  std::sort(visible.blended.begin(), visible.blended.end(), [](const Batch& a, const Batch& b) { return a.distance > b.distance; });
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  for (const Item& item : blended) drawItem(item);
-  if (!lines.empty()) {
+  glUseProgram(lit_.Id());
+  for (Batch& b : visible.blended) {
+    b.twoSided = false;  // culling is off for all of them already
+    drawLit(b);
+  }
+  if (!visible.lines.empty()) {
     glUseProgram(unlit_.Id());
-    glUniformMatrix4fv(unlit_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    DrawLines(lines);
+    glUniformMatrix4fv(unlit_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+    DrawLines(visible.lines);
   }
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);
+}
+
+void SceneDraw::DrawSky(const View& view) {
+  glUseProgram(sky_.Id());
+  Mat4 inverse = glm::inverse(view.viewProjection);
+  Vec3 toSun = glm::length(env_.toSun) > 1e-6f ? glm::normalize(env_.toSun) : Vec3(0, 1, 0);
+  glUniformMatrix4fv(sky_.Uniform("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
+  glUniform3fv(sky_.Uniform("uZenith"), 1, glm::value_ptr(Rgb(env_.skyZenith)));
+  glUniform3fv(sky_.Uniform("uHorizon"), 1, glm::value_ptr(Rgb(env_.skyHorizon)));
+  glUniform3fv(sky_.Uniform("uToSun"), 1, glm::value_ptr(toSun));
+  glUniform3fv(sky_.Uniform("uSunColor"), 1, glm::value_ptr(Rgb(env_.sunColor) * std::max(0.0f, env_.sunIntensity)));
+  glUniform1f(sky_.Uniform("uCloudCover"), clouds_ ? std::clamp(env_.cloudCover, 0.0f, 1.0f) : 0.0f);
+  glUniform1f(sky_.Uniform("uTime"), static_cast<float>(time_));
+  glBindTexture(GL_TEXTURE_2D, clouds_);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  ++drawCalls_;
+}
+
+void SceneDraw::UpdateSeaDepth(const eng::MeshRenderer* terrain) {
+  const eng::HeightField* field = terrain && terrain->heightField && terrain->heightField->IsValid() ? terrain->heightField.get() : nullptr;
+  if (field == seaDepthField_ && env_.seaLevel == seaDepthLevel_) return;
+  seaDepthField_ = field;
+  seaDepthLevel_ = env_.seaLevel;
+  if (!field) return;
+  // How far the ground lies below the sea, 0 (at or above it) to kSeaMaxDepth metres.
+  const eng::Transform& t = terrain->GetTransform();
+  Vec3 origin = t.Position(), scale = t.LossyScale();
+  int nx = field->resolutionX, nz = field->resolutionZ;
+  std::vector<uint8_t> rgb(static_cast<size_t>(nx) * nz * 3);
+  for (int z = 0; z < nz; ++z)
+    for (int x = 0; x < nx; ++x) {
+      float depth = env_.seaLevel - (origin.y + field->At(x, z) * scale.y);
+      uint8_t v = static_cast<uint8_t>(std::lround(std::clamp(depth / kSeaMaxDepth, 0.0f, 1.0f) * 255));
+      uint8_t* p = &rgb[(static_cast<size_t>(z) * nx + x) * 3];
+      p[0] = p[1] = p[2] = v;
+    }
+  if (!UploadTexture(seaDepth_, nx, nz, false, rgb.data(), false)) {
+    eng::Log::Warning("window: the driver refused the sea's depth map (" + std::to_string(nx) + " x " +
+                      std::to_string(nz) + "); the sea is drawn without shallows");
+    return;
+  }
+  float width = field->size.x * scale.x, depth = field->size.z * scale.z;
+  seaDepthRect_ = Vec4(origin.x, origin.z, 1.0f / std::max(1e-3f, width), 1.0f / std::max(1e-3f, depth));
+}
+
+void SceneDraw::DrawSea(const View& view, const Visible& visible) {
+  UpdateSeaDepth(visible.terrain);
+  glUseProgram(sea_.Id());
+  glUniform3fv(sea_.Uniform("uHorizon"), 1, glm::value_ptr(Rgb(env_.skyHorizon)));
+  glUniform3fv(sea_.Uniform("uDeep"), 1, glm::value_ptr(Rgb(env_.seaDeep)));
+  glUniform3fv(sea_.Uniform("uShallow"), 1, glm::value_ptr(Rgb(env_.seaShallow)));
+  glUniform3fv(sea_.Uniform("uFoam"), 1, glm::value_ptr(Rgb(env_.seaFoam)));
+  glUniform1f(sea_.Uniform("uTime"), static_cast<float>(time_));
+  glUniform1f(sea_.Uniform("uHasDepth"), seaDepthField_ && seaDepth_ ? 1.0f : 0.0f);
+  glUniform1f(sea_.Uniform("uMaxDepth"), kSeaMaxDepth);
+  glUniform4fv(sea_.Uniform("uDepthRect"), 1, glm::value_ptr(seaDepthRect_));
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, seaDepth_);
+  glActiveTexture(GL_TEXTURE0);
+  // The plane (10 x 10) grown to reach the far clip all round the camera.
+  float reach = view.orthographic ? view.farClip * 4 : view.farClip;
+  Batch sea;
+  sea.mesh = &primitives_[static_cast<int>(eng::PrimitiveShape::Plane)];
+  sea.instances.push_back({glm::translate(Mat4(1), Vec3(view.eye.x, env_.seaLevel, view.eye.z)) *
+                               glm::scale(Mat4(1), Vec3(reach / 5, 1, reach / 5)),
+                           Vec4(1)});
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  DrawBatch(sea);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
 }
 
 void SceneDraw::DrawLines(const std::vector<ColorVertex>& vertices) {

@@ -1,11 +1,19 @@
 #pragma once
 // The 3D part of a frame: every enabled camera, in depth order, draws the mesh, line and
-// trail renderers with one sun and an ambient term; cameras with a target texture draw into
-// it first, so a raw image can show it.
+// trail renderers lit by the scene's Environment (sun, sky and ground ambient, fog), with
+// the sun's shadows of what moves, the sky and the sea; cameras with a target texture draw
+// into it first, so a raw image can show it.
+//
+// A camera's frame goes in three steps: gather what it sees (culled against its frustum,
+// the level of detail chosen, copies of one mesh and material batched into one instanced
+// draw), set the frame's state (matrices, light, fog, shadow map), draw the passes (solid,
+// sky, sea, see-through, lines).
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "engine/modules/camera.h"
+#include "engine/modules/mesh.h"
 #include "engine/modules/render.h"
 #include "gl.h"
 
@@ -20,29 +28,110 @@ class SceneDraw {
   // False with `error` when the shaders do not build.
   bool Init(std::string& error);
   // Draws into `screen` (bound by the caller's target); clears it first.
-  void Draw(const eng::FrameView& frame, const Target& screen);
+  void Draw(eng::Engine& engine, const eng::FrameView& frame, const Target& screen);
   // The GL texture a camera drew a render texture into, or 0.
   GLuint TextureFor(const eng::Texture* texture) const;
   int DrawCalls() const { return drawCalls_; }
 
  private:
+  // A mesh on the GPU with its bounds.
+  struct GpuMesh {
+    Mesh mesh;
+    eng::Vec3 centre{0}, halfExtent{0};
+  };
   struct TextureTarget {
     std::weak_ptr<eng::RenderTexture> texture;
     std::unique_ptr<Target> target;
+    bool refused = false;
   };
-  struct TerrainMesh {
+  struct MeshEntry {
+    std::weak_ptr<const eng::Mesh> mesh;
+    uint64_t version = 0;
+    std::unique_ptr<GpuMesh> gpu;
+  };
+  struct TerrainEntry {
     std::weak_ptr<const eng::HeightField> field;
-    std::unique_ptr<Mesh> mesh;
+    std::unique_ptr<GpuMesh> gpu;
   };
+  struct TextureEntry {
+    std::weak_ptr<eng::Texture> texture;
+    uint64_t version = 0;
+    GLuint name = 0;
+  };
+  // A static renderer's pose, kept: it never moves.
+  struct StaticPose {
+    eng::HandleId id;
+    eng::Mat4 model;
+  };
+  struct View {
+    eng::Mat4 view, projection, viewProjection;
+    eng::Vec3 eye{0};
+    eng::Vec4 planes[6];
+    bool orthographic = false, sky = false;
+    float nearClip = 0.3f, farClip = 1000;
+  };
+  // Copies drawn by one instanced draw: one mesh, one material's look.
+  struct Batch {
+    const GpuMesh* mesh = nullptr;
+    GLuint texture = 0;
+    eng::Vec4 uvTransform{1, 1, 0, 0};
+    eng::Vec3 emission{0};
+    float alphaCut = 0;
+    bool twoSided = false;
+    float distance = 0;  // see-through ones: from the camera, to sort far to near
+    std::vector<Instance> instances;
+  };
+  struct Visible {
+    std::vector<Batch> opaque, blended;
+    std::vector<ColorVertex> lines;
+    // The terrain the sea compares its depth with.
+    const eng::MeshRenderer* terrain = nullptr;
+  };
+  struct Shadow {
+    bool on = false;
+    eng::Mat4 viewProjection{1};
+    eng::Vec4 planes[6];
+  };
+
+  View MakeView(const eng::Camera& camera, int width, int height) const;
+  void Gather(const eng::FrameView& frame, const View& view, Visible& out);
+  void GatherCasters(const eng::FrameView& frame, const View& main, std::vector<Batch>& out);
+  void DrawShadowMap(const eng::FrameView& frame, const View& main);
+  void SetState(const View& view);
+  void DrawPasses(const View& view, Visible& visible);
   void DrawCamera(const eng::FrameView& frame, const eng::Camera& camera, int width, int height);
-  const Mesh* MeshFor(const eng::MeshRenderer& renderer);
+  void DrawBatch(const Batch& batch);
+  void DrawSky(const View& view);
+  void DrawSea(const View& view, const Visible& visible);
+
+  const GpuMesh* MeshFor(const eng::MeshRenderer& renderer);
+  const GpuMesh* MeshOf(const std::shared_ptr<const eng::Mesh>& mesh);
+  const eng::Mat4& PoseOf(const eng::MeshRenderer& renderer, eng::Mat4& scratch);
+  GLuint MaterialTexture(const std::shared_ptr<eng::Texture>& texture);
+  void UpdateSeaDepth(const eng::MeshRenderer* terrain);
   void DrawLines(const std::vector<ColorVertex>& vertices);
 
-  Program lit_, unlit_;
-  Mesh box_, sphere_, capsule_, cylinder_, plane_;
-  std::map<const eng::HeightField*, TerrainMesh> terrains_;
+  Program lit_, depth_, unlit_, sky_, sea_;
+  GpuMesh primitives_[5], billboard_;
+  std::unordered_map<const eng::Mesh*, MeshEntry> meshes_;
+  std::map<const eng::HeightField*, TerrainEntry> terrains_;
   std::map<const eng::Texture*, TextureTarget> textures_;
-  GLuint lineVao_ = 0, lineVbo_ = 0;
+  std::unordered_map<const eng::Texture*, TextureEntry> materialTextures_;
+  std::unordered_map<const eng::MeshRenderer*, StaticPose> statics_;
+
+  eng::EnvironmentSettings env_;
+  bool hasEnvironment_ = false;
+  eng::Ref<eng::Environment> environment_;
+  DepthTarget shadowMap_;
+  int refusedShadowSize_ = 0;
+  Shadow shadow_;
+  GLuint clouds_ = 0;
+  GLuint seaDepth_ = 0;
+  const eng::HeightField* seaDepthField_ = nullptr;
+  float seaDepthLevel_ = 0;
+  eng::Vec4 seaDepthRect_{0};
+  GLuint instanceVbo_ = 0, lineVao_ = 0, lineVbo_ = 0, emptyVao_ = 0;
+  double time_ = 0;
   int drawCalls_ = 0;
 };
 

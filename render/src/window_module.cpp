@@ -119,7 +119,7 @@ class WindowView {
       return;
     }
     target_.Bind();
-    if (sceneReady_) scene_.Draw(frame, target_);
+    if (sceneReady_) scene_.Draw(engine_, frame, target_);
     else {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

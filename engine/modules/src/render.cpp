@@ -90,6 +90,7 @@ void Texture::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   size_t channels = format_ == TextureFormat::RGB24 ? 3 : 4;
   uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * channels];
+  ++version_;
   p[0] = ToByte(c.r);
   p[1] = ToByte(c.g);
   p[2] = ToByte(c.b);

@@ -25,7 +25,8 @@ struct MeshVertex {
 };
 
 // Triangles by index into the vertices, three a triangle, front faces counter-clockwise
-// seen from outside. Build it, then call Finish(); a renderer draws what Finish() last saw.
+// seen from outside (the engine's axes are left-handed, so for a front face a, b, c the
+// cross product (b - a) x (c - a) points into the mesh; the window culls back faces). Build it, then call Finish(); a renderer draws what Finish() last saw.
 class Mesh {
  public:
   std::string name;
@@ -63,15 +64,15 @@ class LodGroup : public Component {
   float cullDistance = 1000;
 };
 
-// The scene's sun, sky, fog and sea. The window uses the first active and enabled one in
-// the tree, else these defaults.
-class Environment : public Component {
- public:
+// The scene's sun, sky, fog and sea as plain values: an Environment holds them, and the
+// window draws with these defaults when the scene has none.
+struct EnvironmentSettings {
   Vec3 toSun{0.35f, 0.8f, 0.3f};  // direction towards the sun (normalised when drawn)
   Color sunColor{1.0f, 0.914f, 0.769f, 1};
   float sunIntensity = 1.0f;
   Color ambientSky{0.616f, 0.722f, 0.851f, 1};
   Color ambientGround{0.42f, 0.369f, 0.29f, 1};
+  float ambientIntensity = 0.75f;  // scales both ambient colours
   Color skyZenith{0.29f, 0.471f, 0.71f, 1};
   Color skyHorizon{0.812f, 0.89f, 0.941f, 1};
   bool fog = true;
@@ -79,13 +80,19 @@ class Environment : public Component {
   float fogStart = 150, fogEnd = 1400;
   float cloudCover = 0.4f;  // 0 clear .. 1 overcast
   bool shadows = true;      // the sun's shadows of what moves
+  int shadowMapSize = 1024;     // texels a side of the sun's shadow map
+  float shadowDistance = 60;    // how far from the camera moving things cast shadows
   // The sea: a water plane at `seaLevel` to the horizon, lighter where it is shallow over
-  // the terrain, with foam at the shore.
+  // the terrain (the height field of the scene's terrain renderer), with foam at the shore.
   bool sea = false;
   float seaLevel = 0;
   Color seaDeep{0.122f, 0.306f, 0.42f, 1};
   Color seaShallow{0.247f, 0.631f, 0.659f, 1};
   Color seaFoam{0.91f, 0.957f, 0.949f, 1};
 };
+
+// The scene's sun, sky, fog and sea. The window uses the first active and enabled one in
+// the tree, else the defaults above.
+class Environment : public Component, public EnvironmentSettings {};
 
 }  // namespace eng

@@ -68,6 +68,10 @@ class Texture {
   bool HasMipmaps() const { return mipmaps_; }
   Color GetPixel(int x, int y) const;  // clear outside the texture; alpha 1 without alpha
   void SetPixel(int x, int y, Color c);  // ignored outside the texture
+  // The pixels, rows from the bottom up, 3 or 4 bytes each by the format.
+  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  // Changes whenever a pixel may have changed, so a drawer knows to upload it again.
+  uint64_t Version() const { return version_; }
   // Copies the screen's pixels in `source` (bottom-left origin, whole pixels) to the
   // texture at (destX, destY). The rectangle is clipped to the screen and to the texture; a
   // rectangle that keeps less than one pixel each way is skipped with one warning.
@@ -80,6 +84,7 @@ class Texture {
   TextureFormat format_;
   bool mipmaps_;
   std::vector<uint8_t> pixels_;
+  uint64_t version_ = 1;
 };
 
 // A texture a camera draws into.
