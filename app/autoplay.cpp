@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "engine/published.h"
+#include "screen_actions.h"
 
 namespace app {
 namespace {
@@ -61,6 +62,14 @@ constexpr double kGainDrag = 24;   // pixels of the first drag, which measures t
 // Fingers: 0 taps, 1 holds the stick, 2 drags the look area.
 constexpr int kTapFinger = 0, kStickFinger = 1, kLookFinger = 2;
 
+// The compass heading of a direction seen from above, in degrees (0 along +z, 90 along +x).
+double YawOf(eng::Vec3 v) { return std::atan2(v.x, v.z) * eng::math::kRad2Deg; }
+
+// Degrees to turn from the heading of `ahead` onto the bearing from `from` to `to` (-180..180).
+double TurnOnto(eng::Vec3 ahead, eng::Vec3 from, eng::Vec3 to) {
+  return eng::math::DeltaAngle(static_cast<float>(YawOf(ahead)), static_cast<float>(YawOf(to - from)));
+}
+
 // The process's resident set in kB (VmRSS), or -1 where /proc does not tell.
 long ResidentKilobytes() {
   std::FILE* f = std::fopen("/proc/self/status", "r");
@@ -84,8 +93,8 @@ double Autoplay::Uniform(double lo, double hi) { return rng_.Range(static_cast<f
 int Autoplay::ReactionFrames() { return rng_.Range(6, 31); }
 
 eng::SceneObject* Autoplay::Widget(const std::string& path) const {
-  eng::SceneObject* o = engine_.Find(path);
-  return o && dynamic_cast<eng::RectTransform*>(&o->GetTransform()) ? o : nullptr;
+  eng::RectTransform* rt = ActiveWidget(engine_, path);
+  return rt ? &rt->Object() : nullptr;
 }
 
 std::optional<std::string> Autoplay::TextAt(const std::string& path) const {
@@ -116,16 +125,7 @@ void Autoplay::Frames(int n) {
   for (int i = 0; i < n && !engine_.QuitRequested(); ++i) engine_.Step();
 }
 
-bool Autoplay::Tap(const std::string& path) {
-  eng::SceneObject* o = Widget(path);
-  if (!o) return false;
-  eng::Vec2 p = static_cast<eng::RectTransform&>(o->GetTransform()).ScreenCenter();
-  engine_.GetInput().TouchDown(kTapFinger, p);
-  Frames(1);
-  engine_.GetInput().TouchUp(kTapFinger, p);
-  Frames(1);
-  return true;
-}
+bool Autoplay::Tap(const std::string& path) { return TapWidget(engine_, path, kTapFinger); }
 
 void Autoplay::LetGo() {
   Steer(nullptr, {0, 0});
@@ -133,19 +133,12 @@ void Autoplay::LetGo() {
 }
 
 bool Autoplay::WaitFor(const std::function<bool()>& done, double seconds, const std::string& what) {
-  double start = engine_.UnscaledTime();
-  while (!done()) {
-    if (engine_.QuitRequested()) {
-      out_ << "autoplay: the game quit while waiting for " << what << std::endl;
-      return false;
-    }
-    if (engine_.UnscaledTime() - start >= seconds) {
-      out_ << "autoplay: stuck: no " << what << " after " << seconds << " s" << std::endl;
-      return false;
-    }
-    engine_.Step();
+  switch (StepUntil(engine_, done, seconds)) {
+    case WaitResult::Done: return true;
+    case WaitResult::Quit: out_ << "autoplay: the game quit while waiting for " << what << std::endl; return false;
+    case WaitResult::TimedOut: out_ << "autoplay: stuck: no " << what << " after " << seconds << " s" << std::endl; return false;
   }
-  return true;
+  return false;
 }
 
 bool Autoplay::Boot() {
@@ -369,9 +362,7 @@ void Autoplay::Glide(eng::Vec3 me, eng::Vec3 goal) {
   eng::SceneObject* player = engine_.Find("Player");
   if (!player) return;
   eng::Vec3 ahead = player->GetTransform().Forward();
-  double heading = std::atan2(ahead.x, ahead.z) * eng::math::kRad2Deg;
-  double bearing = std::atan2(goal.x - me.x, goal.z - me.z) * eng::math::kRad2Deg;
-  double turn = eng::math::DeltaAngle(static_cast<float>(heading), static_cast<float>(bearing));
+  double turn = TurnOnto(ahead, me, goal);
   bool over = glm::length(eng::Vec2(goal.x - me.x, goal.z - me.z)) < kLandNear;
   double ground = Published("Player", "groundDistance").value_or(0);
   float side = over ? 1.0f : eng::math::Clamp(static_cast<float>(turn / 20), -1, 1);
@@ -473,9 +464,7 @@ void Autoplay::Driving(const Sight& s, double elapsed) {
   eng::Vec3 refuge = Refuge({at, s.enemy, s.enemyDistance, s.zoneCentre, s.zoneRadius});
   if (glm::length(eng::Vec2(refuge.x - at.x, refuge.z - at.z)) > 1) goal = refuge;
   eng::Vec3 ahead = car->Forward();
-  double heading = std::atan2(ahead.x, ahead.z) * eng::math::kRad2Deg;
-  double bearing = std::atan2(goal.x - at.x, goal.z - at.z) * eng::math::kRad2Deg;
-  double turn = eng::math::DeltaAngle(static_cast<float>(heading), static_cast<float>(bearing));
+  double turn = TurnOnto(ahead, at, goal);
   float steer = eng::math::Clamp(static_cast<float>(turn / 35), -1, 1);
   Steer("car_stick", {steer, std::abs(turn) > 90 ? 0.4f : 1.0f});
 }
@@ -487,15 +476,14 @@ double Autoplay::TurnToward(eng::Vec3 point, double) {
   eng::Vec3 f = t.Forward(), d = point - t.Position();
   if (glm::length(d) < 0.01f) return 0;
   d = eng::math::Normalized(d);
-  auto yawOf = [](eng::Vec3 v) { return std::atan2(v.x, v.z) * eng::math::kRad2Deg; };
   auto pitchOf = [](eng::Vec3 v) { return -std::asin(eng::math::Clamp(v.y, -1, 1)) * eng::math::kRad2Deg; };
-  double yaw = yawOf(f);
+  double yaw = YawOf(f);
   if (look_.down && !gainMeasured_ && std::abs(pixelsDragged_) >= kGainDrag) {
     double turned = eng::math::DeltaAngle(static_cast<float>(yawBeforeDrag_), static_cast<float>(yaw));
     lookGain_ = std::abs(turned) > 0.5 ? std::abs(turned / pixelsDragged_) : 1;
     gainMeasured_ = true;
   }
-  double yawOff = eng::math::DeltaAngle(static_cast<float>(yaw), static_cast<float>(yawOf(d)));
+  double yawOff = eng::math::DeltaAngle(static_cast<float>(yaw), static_cast<float>(YawOf(d)));
   double pitchOff = pitchOf(d) - pitchOf(f);
   double shake = plan_.aimShake;
   eng::Vec2 drag(static_cast<float>((yawOff * plan_.aimRate + Uniform(-shake, shake)) / lookGain_),

@@ -60,8 +60,15 @@ class ScenarioRunner {
   int ChecksPassed() const { return checks_; }
 
  private:
+  friend struct Commands;  // the command table's handlers (scenario_commands.cpp)
   bool Execute(const Command& c);  // false: a failed check, already reported
   bool Fail(const Command& c, const std::string& what);
+  // Counts a passed check, or reports a failed one.
+  bool Check(const Command& c, bool ok, const std::string& what);
+  // True when the run has the stub host; else reports that the command needs it.
+  bool NeedHost(const Command& c);
+  // The ids the host received since the last `mark`, in order.
+  std::vector<int> SentSinceMark() const;
   void Say(const std::string& text);
   eng::SceneObject* FindActive(const std::string& path) const;
   // A published value of the active object at the path; nullopt with the reason otherwise.

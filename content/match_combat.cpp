@@ -50,6 +50,7 @@ void BuildAI(eng::SceneObject& o, kit::KitFaction faction) {
   if (faction == kit::KitFaction::Enemy) o.SetTag("AI");
   auto* motor = o.AddComponent<kit::KitAIMotor>();
   motor->faction = faction;
+  motor->zoneObjectName = CircleManager::kObjectName;
   o.AddComponent<kit::KitWeapon>()->weaponId = faction == kit::KitFaction::Enemy ? kEnemyRifle : kAllyRifle;
   auto* mind = o.AddComponent<kit::KitAIController>();
   if (faction == kit::KitFaction::Enemy) {

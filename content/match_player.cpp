@@ -17,6 +17,7 @@
 #include "input/ButtonDownEvent.h"
 #include "input/InputSimulation.h"
 #include "input/Joystick.h"
+#include "match/CircleManager.h"
 #include "match/vFreefallController.h"
 #include "match/vInputUIController.h"
 #include "match/vParachuteController.h"
@@ -70,6 +71,7 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   capsule->SetCenter({0, 0.9f, 0});
   auto* input = player.AddComponent<MatchPlayerInput>();
   auto* motor = player.AddComponent<kit::KitMotor>();
+  motor->zoneObjectName = CircleManager::kObjectName;
   auto* animator = player.AddComponent<eng::Animator>();
   auto* fall = player.AddComponent<vFreefallController>();
   auto* canopy = player.AddComponent<vParachuteController>();

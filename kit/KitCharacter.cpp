@@ -26,6 +26,7 @@ void KitCharacter::ResetHealth() {
 
 void KitCharacter::OnStart() {
   // The zone object may be built after the character; it is looked up once, here.
+  if (zoneObjectName.empty()) return;
   if (eng::SceneObject* o = GetEngine().FindAnyByName(zoneObjectName))
     for (const auto& c : o->Components())
       if (dynamic_cast<DamageZone*>(c.get())) zone_ = c.get();

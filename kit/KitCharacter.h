@@ -23,8 +23,8 @@ class KitCharacter : public KitBehaviour {
   float currentHealth = 100;
   float poisonCircleDamage = 0;
   float damageScaledMultiplier = 1;
-  // The scene object whose DamageZone component this character obeys.
-  std::string zoneObjectName = "CircleManager";
+  // The scene object whose DamageZone component this character obeys; empty: none.
+  std::string zoneObjectName;
   bool isDead = false;
 
   eng::Event<const KitDamage&> onReceiveDamage;

@@ -59,36 +59,13 @@ std::optional<std::vector<KitWeaponData>> LoadWeapons(const eng::Resources& reso
 
 namespace {
 
-// Where the ray is inside the upright cylinder around the capsule: [enter, exit] along it,
-// or false when it misses.
+// Where the ray is inside the upright cylinder around the capsule, a little wider and taller
+// than it: [enter, exit] along it, or false when it misses.
 bool ThroughCapsule(const eng::CapsuleCollider& capsule, eng::Vec3 origin, eng::Vec3 dir, float& enter, float& exit) {
-  const eng::Transform& t = capsule.GetTransform();
-  eng::Vec3 c = t.TransformPoint(capsule.Center());
-  float r = capsule.Radius() + 0.02f, half = capsule.Height() * 0.5f + 0.02f;
-  enter = -1e30f;
-  exit = 1e30f;
-  // The slab of heights.
-  if (std::abs(dir.y) < 1e-6f) {
-    if (std::abs(origin.y - c.y) > half) return false;
-  } else {
-    float a = (c.y - half - origin.y) / dir.y, b = (c.y + half - origin.y) / dir.y;
-    enter = std::max(enter, std::min(a, b));
-    exit = std::min(exit, std::max(a, b));
-  }
-  // The infinite vertical cylinder.
-  eng::Vec2 o(origin.x - c.x, origin.z - c.z), d(dir.x, dir.z);
-  float dd = glm::dot(d, d);
-  if (dd < 1e-12f) {
-    if (glm::dot(o, o) > r * r) return false;
-  } else {
-    float b = glm::dot(o, d), cc = glm::dot(o, o) - r * r;
-    float disc = b * b - dd * cc;
-    if (disc < 0) return false;
-    float root = std::sqrt(disc);
-    enter = std::max(enter, (-b - root) / dd);
-    exit = std::min(exit, (-b + root) / dd);
-  }
-  return enter < exit && exit > 0;
+  constexpr float kMargin = 0.02f;
+  eng::Vec3 centre = capsule.GetTransform().TransformPoint(capsule.Center());
+  return eng::RayCylinderSpan({origin, dir}, centre, capsule.Radius() + kMargin, capsule.Height() * 0.5f + kMargin, enter,
+                              exit);
 }
 
 }  // namespace

@@ -17,17 +17,10 @@ const eng::OperationTable* vFreefallController::Operations() const {
 
 eng::Routine vFreefallController::StartUp() {
   co_await eng::EndOfFrame();
-  tpInput = GetComponentInParent<kit::KitInput>();
+  tpInput = FindInput();
   if (auto* input = tpInput.Get()) {
-    eng::Ref<vFreefallController> self(this);
-    input->onUpdate.Unsubscribe({this, "UpdateFreefall"});
-    input->onUpdate.Subscribe({this, "UpdateFreefall"}, [self] {
-      if (auto* c = self.Get()) c->UpdateFreefall();
-    });
-    input->onFixedUpdate.Unsubscribe({this, "FixedUpdateFreefall"});
-    input->onFixedUpdate.Subscribe({this, "FixedUpdateFreefall"}, [self] {
-      if (auto* c = self.Get()) c->FixedUpdateFreefall();
-    });
+    JoinInputEvents(*input, "UpdateFreefall", [this] { UpdateFreefall(); }, "FixedUpdateFreefall",
+                    [this] { FixedUpdateFreefall(); });
     eng::Transform& pivot = freefallPivot->GetTransform();
     startPivotPosition = pivot.LocalPosition();
     startPivotEuler = pivot.LocalEulerAngles();

@@ -25,17 +25,10 @@ const eng::OperationTable* vParachuteController::Operations() const {
 
 eng::Routine vParachuteController::StartUp() {
   co_await eng::EndOfFrame();
-  tpInput = GetComponentInParent<kit::KitInput>();
+  tpInput = FindInput();
   if (auto* input = tpInput.Get()) {
-    eng::Ref<vParachuteController> self(this);
-    input->onUpdate.Unsubscribe({this, "UpdateParachute"});
-    input->onUpdate.Subscribe({this, "UpdateParachute"}, [self] {
-      if (auto* c = self.Get()) c->UpdateParachute();
-    });
-    input->onFixedUpdate.Unsubscribe({this, "FixedUpdateParachute"});
-    input->onFixedUpdate.Subscribe({this, "FixedUpdateParachute"}, [self] {
-      if (auto* c = self.Get()) c->FixedUpdateParachute();
-    });
+    JoinInputEvents(*input, "UpdateParachute", [this] { UpdateParachute(); }, "FixedUpdateParachute",
+                    [this] { FixedUpdateParachute(); });
     originalFreeSpeedRotation = input->cc->freeSpeed.rotationSpeed;
     eng::Rigidbody& pivotBody = parachutePivot.Checked();
     eng::Transform& pivot = pivotBody.GetTransform();
@@ -102,17 +95,18 @@ eng::Routine vParachuteController::OpenParachuteRoutine() {
   // pivot does not keep the character or take it off the canopy later.
   if (auto* fall = GetComponent<vFreefallController>(); fall && fall->usingFreefall) fall->CloseFreefall();
   onStartOpen.Raise();
-  motor.isParachute = true;
+  using M = kit::KitMotor;
+  motorOverride_.Set(motor, &M::isParachute, true);
   usingParachute = true;
   eng::Transform& tilt = parachuteTilt->GetTransform();
   tilt.SetLocalPosition({0, 0, 0});
   tilt.SetLocalEulerAngles({0, 0, 0});
   forwardBackTiltRotation = sidesTiltRotation = eng::math::Identity();
-  motor.disableCheckGround = true;
+  motorOverride_.Set(motor, &M::disableCheckGround, true);
   input.SetLockAllInput(true);
   motor.isCrouching = false;
-  motor.lockMovement = true;
-  motor.lockRotation = true;
+  motorOverride_.Set(motor, &M::lockMovement, true);
+  motorOverride_.Set(motor, &M::lockRotation, true);
   animator.SetInteger("ActionState", 1);
   animator.CrossFadeInFixedTime(_startAnimationHash, 0.25f);
   eng::Vec3 vel = motor.Body().Velocity();
@@ -133,8 +127,8 @@ eng::Routine vParachuteController::OpenParachuteRoutine() {
   character.SetLocalEulerAngles({0, 0, 0});
   character.SetLocalPosition({0, character.LocalPosition().y, 0});
   pivotBody.SetKinematic(false);
-  motor.disableAnimations = true;
-  motor.lockSpeed = true;
+  motorOverride_.Set(motor, &M::disableAnimations, true);
+  motorOverride_.Set(motor, &M::lockSpeed, true);
   motor.moveSpeed = speedPitchBack;
   motor.freeSpeed.rotationSpeed = rotationYSpeed;
   motor.Body().SetUseGravity(false);
@@ -199,8 +193,9 @@ void vParachuteController::CloseParachute() {
   // An opening still waiting for its animation ends with the close.
   if (opening_) StopRoutine(opening_);
   opening_ = {};
+  // The motor's flags, locks and ground check as they were before the canopy opened.
+  motorOverride_.Restore();
   motor.isFreefall = false;
-  motor.isParachute = false;
   usingParachute = false;
   canMove = false;
   timerToReOpen = static_cast<float>(GetEngine().Time()) + minTimeToReOpen;
@@ -218,8 +213,6 @@ void vParachuteController::CloseParachute() {
   tilt.SetLocalEulerAngles({0, 0, 0});
   eng::Vec3 forward = character.Forward();
   character.SetRotation(eng::math::LookRotation({forward.x, 0, forward.z}));
-  motor.disableAnimations = false;
-  motor.lockSpeed = false;
   eng::Animator* anim = input.animator.Get();
   if (actionStateToExit == actState_exitOnGround) {
     eng::Log::Info("降落伞落地");
@@ -234,15 +227,12 @@ void vParachuteController::CloseParachute() {
   // the character able to ground again.
   if (anim) anim->SetInteger("ActionState", 0);
   motor.Body().SetDrag(0);
-  motor.disableCheckGround = false;
   if (!motor.ragdolled) {
     motor.verticalVelocity = 0;
     motor.Body().SetKinematic(false);
     motor.Body().SetUseGravity(true);
   }
   motor.freeSpeed.rotationSpeed = originalFreeSpeedRotation;
-  motor.lockMovement = false;
-  motor.lockRotation = false;
   input.ResetCameraState();
   input.SetLockAllInput(false);
   input.tpCamera->SetTarget(&character);

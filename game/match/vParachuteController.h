@@ -87,4 +87,5 @@ class vParachuteController : public kit::KitBehaviour {
   eng::Routine StartUp();
   bool _canUseParachute = true;
   eng::RoutineId opening_;
+  kit::MotorOverride motorOverride_;  // what the open canopy sets on the motor
 };

@@ -239,10 +239,11 @@ TEST_F(CombatTest, ADeadAIStopsRaisesItsDeathOnceAndLeavesTheScene) {
 
 TEST_F(CombatTest, AIsFeelTheZoneAtMostOnceASecondAndHeadBackIn) {
   Ground();
-  auto& zoneObject = engine().CreateObject("CircleManager");
+  auto& zoneObject = engine().CreateObject("Zone");
   auto* zone = zoneObject.AddComponent<FakeZone>();
   zone->edge = 60;
   KitAIMotor& ai = AI({70, 0, 50});
+  ai.zoneObjectName = "Zone";
   Disarm(ai);  // standing still outside
   RunFrames(1);
   RunFrames(50 * 4);  // four seconds of game time

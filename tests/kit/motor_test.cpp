@@ -159,8 +159,9 @@ TEST_F(KitTest, TheZoneHurtsThroughItsSeamWithoutAHitReaction) {
     bool Hurts(eng::Vec3 p) const override { return p.x > 60; }
   };
   Ground();
-  engine().CreateObject("CircleManager").AddComponent<Zone>();
+  engine().CreateObject("Zone").AddComponent<Zone>();
   KitMotor& m = Character({70, 0.05f, 50});
+  m.zoneObjectName = "Zone";
   m.poisonCircleDamage = 0.5f;
   m.damageScaledMultiplier = 2;
   bool reaction = true;

@@ -5,6 +5,34 @@
 
 namespace eng {
 
+bool RayCylinderSpan(const Ray& ray, Vec3 centre, float radius, float halfHeight, float& enter, float& exit) {
+  const Vec3 origin = ray.origin, dir = ray.direction;
+  enter = -1e30f;
+  exit = 1e30f;
+  // The slab of heights.
+  if (std::abs(dir.y) < 1e-6f) {
+    if (std::abs(origin.y - centre.y) > halfHeight) return false;
+  } else {
+    float a = (centre.y - halfHeight - origin.y) / dir.y, b = (centre.y + halfHeight - origin.y) / dir.y;
+    enter = std::max(enter, std::min(a, b));
+    exit = std::min(exit, std::max(a, b));
+  }
+  // The infinite vertical cylinder.
+  Vec2 o(origin.x - centre.x, origin.z - centre.z), d(dir.x, dir.z);
+  float dd = glm::dot(d, d);
+  if (dd < 1e-12f) {
+    if (glm::dot(o, o) > radius * radius) return false;
+  } else {
+    float b = glm::dot(o, d), cc = glm::dot(o, o) - radius * radius;
+    float disc = b * b - dd * cc;
+    if (disc < 0) return false;
+    float root = std::sqrt(disc);
+    enter = std::max(enter, (-b - root) / dd);
+    exit = std::min(exit, (-b + root) / dd);
+  }
+  return enter < exit && exit > 0;
+}
+
 std::shared_ptr<HeightField> HeightField::Flat(int resolutionX, int resolutionZ, Vec3 size, float height) {
   auto f = std::make_shared<HeightField>();
   f->resolutionX = std::max(2, resolutionX);

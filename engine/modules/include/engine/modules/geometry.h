@@ -13,6 +13,12 @@ struct Ray {
   Vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
+// Where a ray runs inside an upright cylinder (its axis along y through `centre`, from
+// centre.y - halfHeight to centre.y + halfHeight): [enter, exit] in distances along
+// `direction` (unit length), either of which may be behind the origin. False when the ray
+// misses it or it lies wholly behind the origin.
+bool RayCylinderSpan(const Ray& ray, Vec3 centre, float radius, float halfHeight, float& enter, float& exit);
+
 // A terrain's heights on a regular grid. The grid lies in the object's x-z plane from the
 // object's origin to (size.x, size.z); heights are world units above the origin, row by
 // row: heights[z * resolutionX + x]. Shared, read-only, by the terrain's collider and
