@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KitAIController.h"
+#include "KitBodyLook.h"
 #include "KitAIMotor.h"
 #include "KitHUD.h"
 #include "KitItemManager.h"
@@ -59,10 +60,8 @@ void BuildAI(eng::SceneObject& o, kit::KitFaction faction) {
     mind->accuracySpread = kEnemyAccuracySpread;
   }
   auto& model = o.GetEngine().CreateObject("Model", &o.GetTransform());
-  model.GetTransform().SetLocalPosition({0, 0.9f, 0});
-  model.GetTransform().SetLocalScale({0.7f, 0.9f, 0.7f});
-  AddMesh(model, eng::PrimitiveShape::Capsule,
-        faction == kit::KitFaction::Enemy ? eng::Color{0.8f, 0.15f, 0.15f, 1} : eng::Color{0.2f, 0.5f, 0.9f, 1});
+  model.AddComponent<kit::KitBodyLook>()->outfit =
+      faction == kit::KitFaction::Enemy ? kit::EnemyOutfit() : kit::CompanionOutfit();
 }
 
 void RegisterCombatTemplates(eng::Engine& e) {

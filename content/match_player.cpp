@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "KitBodyLook.h"
 #include "KitCamera.h"
 #include "KitHUD.h"
 #include "KitItemManager.h"
@@ -75,7 +76,7 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   auto* animator = player.AddComponent<eng::Animator>();
   auto* fall = player.AddComponent<vFreefallController>();
   auto* canopy = player.AddComponent<vParachuteController>();
-  AddMesh(player, eng::PrimitiveShape::Capsule, {0.85f, 0.55f, 0.2f, 1});
+  player.AddComponent<kit::KitBodyLook>()->outfit = kit::PlayerOutfit();
   input->cc = motor;
   input->animator = animator;
   input->tpCamera = camera.GetComponent<kit::KitCamera>();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/modules/render.h"
+#include "engine/modules/skeleton.h"
 #include "fonts.h"
 #include "gl.h"
 #include "keys.h"
@@ -207,6 +208,8 @@ void WindowModule::Render(const eng::FrameView& frame) {
   }
   double frameMs = lastFrameStart_ > 0 ? (start - lastFrameStart_) * 1000 : 0;
   lastFrameStart_ = start;
+  // Bodies, machines and effects the player's camera sees take this frame's pose first.
+  if (eng::Camera* camera = eng::ScreenCamera(frame)) eng::PoseVisible(frame, *camera);
   view_->Draw(frame, frameMs, lastDrawMs_);
   if (shotPending_ && engine_.FrameCount() >= shotFrame_) {
     shotPending_ = false;
