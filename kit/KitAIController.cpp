@@ -54,6 +54,19 @@ KitCharacter* KitAIController::FindTarget() const {
   return best;
 }
 
+const KitAIController::StateRow& KitAIController::Row(State s) {
+  using C = KitAIController;
+  static const StateRow rows[] = {
+      {State::Roam, &C::NextFromRoam, &C::ActRoam},
+      {State::Chase, &C::NextFromChase, &C::ActChase},
+      {State::Attack, &C::NextFromAttack, &C::ActAttack},
+      {State::Dead, &C::StayDead, &C::ActDead},
+  };
+  for (const StateRow& row : rows)
+    if (row.state == s) return row;
+  return rows[0];
+}
+
 void KitAIController::OnUpdate() {
   KitAIMotor& motor = motor_.Checked();
   if (state == State::Dead || motor.isDead) return;
@@ -61,28 +74,34 @@ void KitAIController::OnUpdate() {
     nextThink_ = GetEngine().Time() + thinkInterval;
     Think();
   }
-  KitCharacter* t = target.Get();
-  if (t && t->isDead) t = nullptr;
-  if (!t) {
-    state = State::Roam;
-    Roam();
-    return;
-  }
-  float distance = glm::length(Flat(t->GetTransform().Position() - GetTransform().Position()));
-  if (state == State::Attack && (distance > attackRange || !targetSeen)) state = State::Chase;
-  if (state == State::Chase && distance <= attackRange * 0.8f && targetSeen) state = State::Attack;
-  if (state == State::Attack) {
-    Attack(*t);
-  } else {
-    state = State::Chase;
-    motor.Move(Flat(t->GetTransform().Position() - GetTransform().Position()));
-  }
+  Sight sight;
+  sight.target = target.Get();
+  if (sight.target && sight.target->isDead) sight.target = nullptr;
+  if (sight.target) sight.distance = glm::length(Flat(sight.target->GetTransform().Position() - GetTransform().Position()));
+  state = (this->*Row(state).next)(sight);
+  (this->*Row(state).act)(sight);
+}
+
+KitAIController::State KitAIController::NextFromRoam(const Sight& s) const { return s.target ? State::Chase : State::Roam; }
+
+KitAIController::State KitAIController::NextFromChase(const Sight& s) const {
+  if (!s.target) return State::Roam;
+  return s.distance <= attackRange * attackEnterShare && targetSeen ? State::Attack : State::Chase;
+}
+
+KitAIController::State KitAIController::NextFromAttack(const Sight& s) const {
+  if (!s.target) return State::Roam;
+  return s.distance > attackRange || !targetSeen ? State::Chase : State::Attack;
+}
+
+void KitAIController::ActChase(const Sight& s) {
+  motor_.Checked().Move(Flat(s.target->GetTransform().Position() - GetTransform().Position()));
 }
 
 void KitAIController::Think() {
   KitCharacter* current = target.Get();
   if (current && !current->isDead && glm::length(current->GetTransform().Position() - GetTransform().Position()) <=
-                                         detectRange * 1.2f) {
+                                         detectRange * keepTargetShare) {
     targetSeen = CanSee(*current);
     if (targetSeen) return;
   }
@@ -115,10 +134,10 @@ void KitAIController::Roam() {
   eng::Vec3 at = GetTransform().Position();
   bool danger = motor.InDanger();
   // A spot chosen while safe is dropped once the zone hurts here.
-  if (!hasRoamPoint_ || GetEngine().Time() >= roamUntil_ || glm::length(Flat(roamPoint_ - at)) < 1.5f ||
+  if (!hasRoamPoint_ || GetEngine().Time() >= roamUntil_ || glm::length(Flat(roamPoint_ - at)) < roamArriveDistance ||
       (danger && !pickedInDanger_))
     PickRoamPoint();
-  motor.Move(Flat(roamPoint_ - at), danger ? 1.0f : 0.6f);
+  motor.Move(Flat(roamPoint_ - at), danger ? 1.0f : roamSpeedShare);
 }
 
 void KitAIController::PickRoamPoint() {
@@ -126,18 +145,18 @@ void KitAIController::PickRoamPoint() {
   eng::Random& random = GetEngine().GetRandom();
   eng::Vec3 at = GetTransform().Position();
   eng::Vec3 centre = leader ? leader->Position() : at;
-  float radius = leader ? std::min(roamRadius, 8.0f) : roamRadius;
+  float radius = leader ? std::min(roamRadius, companionRoamRadius) : roamRadius;
   const ZoneGuide* guide = motor.Guide();
   pickedInDanger_ = motor.InDanger();
   if (guide && pickedInDanger_) {
     // Somewhere well inside the safe circle.
     eng::Vec2 c = guide->SafeCentre();
     centre = {c.x, at.y, c.y};
-    radius = guide->SafeRadius() * 0.5f;
+    radius = guide->SafeRadius() * safeSpotShare;
   }
   const DamageZone* zone = motor.Zone();
   bool safe = false;
-  for (int attempt = 0; attempt < 12 && !safe; ++attempt) {
+  for (int attempt = 0; attempt < roamSpotTries && !safe; ++attempt) {
     float angle = random.Range(0.0f, 360.0f) * eng::math::kDeg2Rad;
     float r = radius * std::sqrt(random.Value());
     roamPoint_ = centre + eng::Vec3(std::cos(angle) * r, 0, std::sin(angle) * r);
@@ -145,7 +164,7 @@ void KitAIController::PickRoamPoint() {
   }
   // Caught outside with no safe spot found: try again on the next frame.
   hasRoamPoint_ = safe || !pickedInDanger_;
-  roamUntil_ = GetEngine().Time() + 12;
+  roamUntil_ = GetEngine().Time() + roamSpotSeconds;
 }
 
 void KitAIController::OnDied() {

@@ -8,7 +8,9 @@
 //  - attack: it faces the target and fires its weapon whenever the weapon can, with an
 //    accuracy spread, through the weapon's hit rule (the same as the player's);
 //  - dead: it stops, and leaves the scene leaveDelay seconds later.
-// It looks for targets every thinkInterval seconds, not every frame.
+// It looks for targets every thinkInterval seconds, not every frame. Each frame one table
+// of states (States() in the source) says, for the state it is in, which state follows and
+// what that state does.
 #include "KitAIMotor.h"
 #include "KitWeapon.h"
 #include "engine/handle.h"
@@ -29,6 +31,21 @@ class KitAIController : public eng::Component {
   float leaveDelay = 3;
   float eyeHeight = 1.5f;
   float chestHeight = 1.2f;
+  // A target it still sees is kept up to detectRange times this.
+  float keepTargetShare = 1.2f;
+  // A chase turns into an attack within attackRange times this, so the two do not flicker
+  // at the range's edge.
+  float attackEnterShare = 0.8f;
+  // Roaming: the share of full speed it walks at (full speed while the zone hurts it), how
+  // near a roam spot counts as reached, how long a spot is kept at most, how many tries a
+  // safe spot gets in a frame, and the radius a companion keeps around its leader.
+  float roamSpeedShare = 0.6f;
+  float roamArriveDistance = 1.5f;
+  float roamSpotSeconds = 12;
+  int roamSpotTries = 12;
+  float companionRoamRadius = 8;
+  // Caught by the zone, it heads for spots within this share of the safe circle's radius.
+  float safeSpotShare = 0.5f;
   eng::Ref<eng::Transform> leader;  // companions stay around it
 
   State state = State::Roam;
@@ -47,6 +64,27 @@ class KitAIController : public eng::Component {
   void Publish(eng::PublishedValues& out) const override;
 
  private:
+  // What a state sees in a frame: the live target, if any, and how far it is on the ground.
+  struct Sight {
+    KitCharacter* target = nullptr;
+    float distance = 0;
+  };
+  struct StateRow {
+    State state;
+    State (KitAIController::*next)(const Sight&) const;
+    void (KitAIController::*act)(const Sight&);
+  };
+  static const StateRow& Row(State s);
+
+  State NextFromRoam(const Sight& s) const;
+  State NextFromChase(const Sight& s) const;
+  State NextFromAttack(const Sight& s) const;
+  State StayDead(const Sight&) const { return State::Dead; }
+  void ActRoam(const Sight&) { Roam(); }
+  void ActChase(const Sight& s);
+  void ActAttack(const Sight& s) { Attack(*s.target); }
+  void ActDead(const Sight&) {}
+
   void Think();
   void Roam();
   void PickRoamPoint();
