@@ -3,7 +3,7 @@
 // happens in plain words.
 //
 // Exit codes: 0 done, 1 a scenario check failed, 2 bad usage, an unreadable scenario, no
-// window to be had, or a screenshot that cannot be written.
+// window to be had, or a screenshot or sound file that cannot be written.
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
@@ -12,9 +12,11 @@
 #include <iostream>
 #include <memory>
 
+#include "audio/player.h"
 #include "autoplay.h"
 #include "content.h"
 #include "engine/engine.h"
+#include "engine/modules/audio.h"
 #include "replay.h"
 #include "temp_folder.h"
 #include "render/window.h"
@@ -76,6 +78,8 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   int64_t shotFrame = -1;
   int fontIndex = 0, width = 1280, height = 720;
   bool overlay = false;
+  std::string audioOut;
+  bool mute = false;
   cli.add_flag("--headless", headless, "run without a window");
   cli.add_option("--screenshot", screenshot, "write a PNG of frame --at FRAME and exit (window only)");
   cli.add_option("--at", shotFrame, "the frame --screenshot writes")->check(CLI::PositiveNumber);
@@ -84,6 +88,8 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   cli.add_option("--font", font, "font file for the UI's texts (default: the system's Chinese face)");
   cli.add_option("--font-index", fontIndex, "face number in the --font file")->check(CLI::NonNegativeNumber);
   cli.add_flag("--overlay", overlay, "show the developer overlay (F1) from the start, screenshots included");
+  cli.add_option("--audio-out", audioOut, "write what the player hears to a WAV file, frame-exact (window or headless)");
+  cli.add_flag("--mute", mute, "play every sound at volume 0");
   cli.add_option("--script", script, "scenario script to run");
   cli.add_option("--seconds", seconds, "seconds to run (after the script, if any)")->check(CLI::NonNegativeNumber);
   cli.add_option("--data-dir", dataDir, "folder of the stored settings");
@@ -165,6 +171,11 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   }
   if (std::string why; !screenshot.empty() && !Writable(screenshot, why)) {
     std::cerr << "--screenshot: cannot write " << screenshot << ": " << why << "\n";
+    return 2;
+  }
+
+  if (std::string why; !audioOut.empty() && !Writable(audioOut, why)) {
+    std::cerr << "--audio-out: cannot write " << audioOut << ": " << why << "\n";
     return 2;
   }
 
@@ -250,12 +261,24 @@ int Run(int argc, char** argv, const app::Recording* replay) {
     if (!screenshot.empty()) view->ScreenshotAt(static_cast<uint64_t>(shotFrame), screenshot);
   }
 
+  // Sound: the window plays on the default device; --audio-out writes the file instead (and
+  // headless runs mix nothing without it).
+  audio::Player* sound = nullptr;
+  if (view || !audioOut.empty()) {
+    sound = &engine.AddModule<audio::Player>(engine, audio::PlayerOptions{audioOut, mute});
+    if (!sound->FileError().empty()) {
+      std::cerr << "--audio-out: " << sound->FileError() << "\n";
+      return 2;
+    }
+  }
+
   content::Options options;
   options.testPanel = testPanel;
   options.switchHost = switchHost;
   options.ipLookupHost = ipLookupHost;
   options.inputMode = inputMode;
   content::RegisterAll(engine, options);
+  if (sound && sound->Open()) eng::AudioSystem::Of(engine).MakeAllClips();  // at start, not mid-game
   app::Recorder recorder;
   if (!recordFile.empty() && !replay) {
     if (!recorder.Open(recordFile)) {
@@ -297,6 +320,13 @@ int Run(int argc, char** argv, const app::Recording* replay) {
         dt = std::chrono::duration<double>(now - last).count();
         last = now;
       }
+    }
+  }
+  if (sound) {
+    sound->Finish();
+    if (!sound->FileError().empty()) {
+      std::cerr << "--audio-out: " << sound->FileError() << "\n";
+      return 2;
     }
   }
   if (view && !screenshot.empty() && result == 0) {

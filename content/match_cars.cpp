@@ -1,3 +1,4 @@
+#include "engine/modules/audio.h"
 #include "match_cars.h"
 
 #include "KitLayers.h"
@@ -87,6 +88,7 @@ DrivableCar BuildDrivableCar(eng::Engine& engine, const std::string& name, eng::
   cameraObject.SetTag("MainCamera");
   cameraObject.AddComponent<eng::Camera>()->farClipPlane = 1500;
   out.camera = cameraObject.AddComponent<ThirdCamera>();
+  cameraObject.AddComponent<eng::AudioListener>();
   out.camera->currentTarget = &car.GetTransform();
   out.camera->cullingLayer = eng::LayerBit(kit::kLayerGround);
   out.camera->distance = out.camera->defaultDistance = 9;

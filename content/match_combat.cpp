@@ -28,6 +28,7 @@
 #include "match/MatchHUD.h"
 #include "match/MatchSpawner.h"
 #include "shell_templates.h"
+#include "sounds.h"
 
 namespace content {
 
@@ -52,7 +53,9 @@ void BuildAI(eng::SceneObject& o, kit::KitFaction faction) {
   auto* motor = o.AddComponent<kit::KitAIMotor>();
   motor->faction = faction;
   motor->zoneObjectName = CircleManager::kObjectName;
-  o.AddComponent<kit::KitWeapon>()->weaponId = faction == kit::KitFaction::Enemy ? kEnemyRifle : kAllyRifle;
+  auto* weapon = o.AddComponent<kit::KitWeapon>();
+  weapon->weaponId = faction == kit::KitFaction::Enemy ? kEnemyRifle : kAllyRifle;
+  GiveWeaponSounds(*weapon);
   auto* mind = o.AddComponent<kit::KitAIController>();
   if (faction == kit::KitFaction::Enemy) {
     mind->detectRange = kEnemyDetectRange;
@@ -230,6 +233,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
   kit::KitItemManager& items = input->itemManager.Checked();
   items.startWeaponId = kPlayerRifle;
   auto* weapon = items.Object().AddComponent<kit::KitWeapon>();
+  GiveWeaponSounds(*weapon);
   player.AddComponent<AimAssist>();
 
   eng::Transform* canvasT = player.GetTransform().Find("PlayerCanvas");

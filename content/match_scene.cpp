@@ -1,3 +1,4 @@
+#include "engine/modules/audio.h"
 #include "KitCamera.h"
 #include "KitLayers.h"
 #include "canvas_layers.h"
@@ -56,6 +57,7 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     cameraObject.SetTag("MainCamera");
     cameraObject.AddComponent<eng::Camera>()->farClipPlane = 1500;
     cameraObject.AddComponent<kit::KitCamera>();
+    cameraObject.AddComponent<eng::AudioListener>();
     cameraObject.GetTransform().SetPosition(kRouteOrigin + kPlaneStart + eng::Vec3(0, 4, 10));
 
     // The scene interface: pause, the landing objects, the flight's jump button and map.

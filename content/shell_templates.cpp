@@ -4,6 +4,7 @@
 
 #include "canvas_layers.h"
 #include "shell/PromptWnd.h"
+#include "sounds.h"
 #include "tovik/Treasure.h"
 
 namespace content {
@@ -40,6 +41,7 @@ void BuildMainUI(eng::SceneObject& root) {
   auto& powers = Widget(bg, "PowerPanel", {450, 440}, {420, 110});
   Label(powers, "PowerText", {-60, 0}, {260, 90}, "0");
   MakeButton(powers, "Add", {150, 0}, {90, 90}, "+");
+  AddSoundVolumeSlider(bg, {700, -440});
 
   // The treasure box: the track "Slider" whose first child is the bar, growing from the
   // track's left edge, and the tap target "open".
@@ -123,6 +125,7 @@ eng::SceneObject& MakeButton(eng::SceneObject& parent, std::string name, eng::Ve
   auto& o = Widget(parent, std::move(name), position, size);
   o.AddComponent<eng::Image>()->color = {0.9f, 0.55f, 0.1f, 1};
   o.AddComponent<eng::Button>();
+  AddClickSound(o);
   auto& label = Label(o, "Label", {0, 0}, size, std::move(caption));
   auto* text = label.GetComponent<eng::Text>();
   text->color = eng::Color::White();

@@ -144,10 +144,18 @@ bool KitWeapon::CanFire() const {
 
 KitShot KitWeapon::Fire(KitCharacter& shooter, eng::Vec3 origin, eng::Vec3 direction, float spreadDegrees) {
   KitShot shot;
-  if (ready_ && !reloading && ammo <= 0) Reload();
+  if (ready_ && !reloading && ammo <= 0) {
+    PlaySound(emptySound);
+    Reload();
+  }
   if (!CanFire()) return shot;
   eng::Engine& engine = GetEngine();
   shot.fired = true;
+  eng::ClipRef sound = shotSound;
+  if (auto* listener = eng::AudioSystem::Of(engine).Listener(); listener && shotFarSound &&
+      glm::length(listener->GetTransform().Position() - GetTransform().Position()) > farShotDistance)
+    sound = shotFarSound;
+  PlaySound(sound);
   --ammo;
   ++shots;
   nextShot_ = engine.Time() + data_.fireInterval;
@@ -174,6 +182,7 @@ void KitWeapon::Reload() {
   if (!ready_ || reloading || ammo >= data_.clip) return;
   reloading = true;
   reloadDone_ = GetEngine().Time() + data_.reloadTime;
+  PlaySound(reloadSound);
   ShowAmmo();
 }
 
@@ -183,6 +192,11 @@ void KitWeapon::OnUpdate() {
     ammo = data_.clip;
     ShowAmmo();
   }
+}
+
+void KitWeapon::PlaySound(const eng::ClipRef& clip) {
+  if (!clip) return;
+  if (auto* source = GetComponent<eng::AudioSource>()) source->PlayOneShot(clip);
 }
 
 void KitWeapon::ShowAmmo() {

@@ -20,6 +20,7 @@
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/modules/audio.h"
 #include "engine/modules/physics.h"
 #include "engine/ui.h"
 
@@ -77,6 +78,11 @@ class KitWeapon : public eng::Component {
   int shots = 0;
   int kills = 0;             // characters its shots killed
 
+  // Sounds, played on the AudioSource of the weapon's object when it has one: a shot is heard
+  // as the far clip by a listener beyond farShotDistance.
+  eng::ClipRef shotSound, shotFarSound, reloadSound, emptySound;
+  float farShotDistance = 60;
+
   const KitWeaponData& Data() const { return data_; }
   bool Ready() const { return ready_; }
   // Takes the figures of that weapon and fills its clip; false (one error) when unknown.
@@ -93,6 +99,7 @@ class KitWeapon : public eng::Component {
 
  private:
   void ShowAmmo();
+  void PlaySound(const eng::ClipRef& clip);
   KitWeaponData data_;
   bool ready_ = false;
   double nextShot_ = 0, reloadDone_ = 0;

@@ -1,0 +1,68 @@
+#pragma once
+// Every sound of the game, made in code: each clip a few lines of synthesiser parameters,
+// registered by name with the engine's audio module. Samples are made the first time a
+// player reads them (headless runs never do).
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/modules/audio.h"
+#include "engine/modules/synth.h"
+
+namespace kit {
+class KitWeapon;
+}
+
+namespace content {
+
+namespace sounds {
+inline constexpr const char* kShotNear = "Shot/Near";
+inline constexpr const char* kShotFar = "Shot/Far";
+inline constexpr const char* kReload = "Weapon/Reload";
+inline constexpr const char* kEmpty = "Weapon/Empty";
+inline constexpr const char* kImpactGround = "Impact/Ground";
+inline constexpr const char* kImpactWood = "Impact/Wood";
+inline constexpr const char* kImpactStone = "Impact/Stone";
+inline constexpr const char* kImpactMetal = "Impact/Metal";
+inline constexpr const char* kStepGrass = "Step/Grass";
+inline constexpr const char* kStepSand = "Step/Sand";
+inline constexpr const char* kStepWood = "Step/Wood";
+inline constexpr const char* kLand = "Land";
+inline constexpr const char* kJump = "Jump";
+inline constexpr const char* kPlaneDrone = "Plane/Drone";
+inline constexpr const char* kWind = "Wind";
+inline constexpr const char* kCanopyOpen = "Canopy/Open";
+inline constexpr const char* kCanopyFlap = "Canopy/Flap";
+inline constexpr const char* kCarEngine = "Car/Engine";
+inline constexpr const char* kCarSkid = "Car/Skid";
+inline constexpr const char* kCarDoor = "Car/Door";
+inline constexpr const char* kZoneTick = "Zone/Tick";
+inline constexpr const char* kZoneWarning = "Zone/Warning";
+inline constexpr const char* kPlayerHit = "Player/Hit";
+inline constexpr const char* kHitMarker = "Hit/Marker";
+inline constexpr const char* kKillConfirm = "Hit/Kill";
+inline constexpr const char* kClick = "UI/Click";
+inline constexpr const char* kCoins = "UI/Coins";
+inline constexpr const char* kTreasure = "Treasure/Open";
+inline constexpr const char* kVictory = "Sting/Victory";
+inline constexpr const char* kDefeat = "Sting/Defeat";
+}  // namespace sounds
+
+// A source on the object: placed in the world (full level up to minDistance) or flat (the interface).
+eng::AudioSource& AddSoundSource(eng::SceneObject& object, float minDistance = 2, float maxDistance = 600);
+eng::AudioSource& AddInterfaceSource(eng::SceneObject& object);
+// The rifle's shot, reload and empty click on a source of the weapon's object.
+void GiveWeaponSounds(kit::KitWeapon& weapon);
+
+// A click on the button's object when it is tapped (the interface's volume).
+void AddClickSound(eng::SceneObject& button);
+// The main menu's volume slider "SoundVolume" (0..100, the stored setting).
+eng::SceneObject& AddSoundVolumeSlider(eng::SceneObject& parent, eng::Vec2 position);
+
+// Every clip's name and parameters.
+std::vector<std::pair<std::string, eng::synth::Recipe>> SoundRecipes();
+// Registers every clip with the engine's audio module (once).
+void RegisterSounds(eng::Engine& engine);
+
+}  // namespace content
