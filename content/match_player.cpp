@@ -19,6 +19,7 @@
 #include "input/InputSimulation.h"
 #include "input/Joystick.h"
 #include "match/CircleManager.h"
+#include "match/CanopyLook.h"
 #include "match/vFreefallController.h"
 #include "match/vInputUIController.h"
 #include "match/vParachuteController.h"
@@ -104,8 +105,7 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   auto& canopyModel = e.CreateObject("Canopy", &tilt.GetTransform());
   canopyModel.SetLayer(kit::kLayerPivot);
   canopyModel.GetTransform().SetLocalPosition({0, 1.5f, 0});
-  canopyModel.GetTransform().SetLocalScale({6, 1, 4});
-  AddMesh(canopyModel, eng::PrimitiveShape::Sphere, {0.9f, 0.2f, 0.2f, 1});
+  canopyModel.AddComponent<CanopyLook>();
   canopy->parachuteTilt = &tilt;
 
   auto& items = e.CreateObject("KitItemManager", &player.GetTransform());

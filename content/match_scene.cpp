@@ -14,6 +14,7 @@
 #include "match/PlaneController.h"
 #include "match_cars.h"
 #include "match_combat.h"
+#include "match_looks.h"
 #include "match_player.h"
 #include "shell/DataItem.h"
 #include "shell_templates.h"
@@ -88,21 +89,18 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     auto& plane = e.CreateObject("plane", &planeRoot.GetTransform());
     plane.GetTransform().SetLocalPosition(kPlaneStart);
     plane.GetTransform().SetLocalEulerAngles({0, 180, 0});
-    auto& hull = e.CreateObject("Hull", &plane.GetTransform());
-    hull.GetTransform().SetLocalScale({4, 4, 24});
-    auto* hullMesh = hull.AddComponent<eng::MeshRenderer>();
-    hullMesh->shape = eng::PrimitiveShape::Capsule;
-    hullMesh->color = {0.55f, 0.58f, 0.6f, 1};
-    auto hullMaterial = std::make_shared<eng::Material>();
-    hullMaterial->name = "PlaneHull";
-    hullMaterial->SetMainColor(hullMesh->color);
-    hullMesh->SetMaterial(hullMaterial);
+    BuildPlaneModel(e, plane);
 
     PlayerParts player = BuildPlayer(e, plane.GetTransform(), jump, cameraObject, *buttons);
     BuildMatchCars(e, *player.root, cameraObject, *buttons);
     state->player = &player.root->GetTransform();
     BuildMatchCombat(e, *player.root);
-    cameraObject.GetComponent<kit::KitCamera>()->SetTarget(&plane.GetTransform());
+    // Ahead of and above the plane, looking back at it, so the flight shows the plane and the
+    // island below (the yaw stays the one walking after the landing is measured from).
+    auto* followCamera = cameraObject.GetComponent<kit::KitCamera>();
+    followCamera->SetTarget(&plane.GetTransform());
+    followCamera->initialState = "Plane";
+    followCamera->lerpPitch = 22;
 
     auto& director = e.CreateObject("PlaneDirector");
     auto* flight = director.AddComponent<PlaneController>();

@@ -13,6 +13,7 @@ std::vector<KitCameraState> KitCamera::DefaultStates() {
       {"Parachute", 7, 2.5f, 0, 65, -40, 75, 3},
       {"Aiming", 1.6f, 1.6f, 0.6f, 45, -50, 60, 12},
       {"Scope", 1.2f, 1.6f, 0.5f, 20, -50, 60, 12},
+      {"Plane", 42, 7, 0, 60, -10, 60, 3},
   };
 }
 
@@ -53,6 +54,8 @@ void KitCamera::OnCreate() {
   }
   states_ = std::move(*loaded);
   current_ = wanted_ = states_.front();
+  for (const auto& s : states_)
+    if (s.name == initialState) current_ = wanted_ = s;
   distance_ = current_.distance;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The third-person follow camera: the main camera of the match. It orbits its target by a
 // yaw and a pitch, at the distance, height and side offset of its current named state
-// ("Default", "Freefall", "Parachute", "Aiming", "Scope", from a data asset), eases between states
+// ("Default", "Freefall", "Parachute", "Aiming", "Scope", "Plane", from a data asset), eases between states
 // when asked to change smoothly, and pulls in when the ground layers come between the
 // target and the camera (a sphere cast). It moves after all updates.
 //
@@ -38,6 +38,8 @@ class KitCamera : public eng::Component {
   float lerpPitch = 10; // degrees, positive looks down
   float pullInRadius = 0.2f;
   eng::LayerMask cullingLayers = 0;  // 0: the kit's ground layers
+  // The state it starts in; empty or unknown: the first.
+  std::string initialState;
 
   static std::vector<KitCameraState> DefaultStates();
 

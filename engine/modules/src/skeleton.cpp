@@ -50,6 +50,16 @@ void RigidParts::Place(const std::vector<BoneTransform>& bones) const {
   }
 }
 
+void Spin::Pose(const PoseContext& context) {
+  Transform& t = GetTransform();
+  if (!hasBase_) {
+    base_ = t.LocalRotation();
+    hasBase_ = true;
+  }
+  float angle = static_cast<float>(std::fmod(context.time * degreesPerSecond, 360.0));
+  t.SetLocalRotation(base_ * math::AngleAxis(angle, axis));
+}
+
 Camera* ScreenCamera(const FrameView& view) {
   Camera* best = nullptr;
   for (Camera& c : view.cameras.As<Camera>())

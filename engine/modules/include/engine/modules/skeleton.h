@@ -112,6 +112,20 @@ class Poser : public Renderer {
   double lastTime_ = 0;
 };
 
+// Turns its object about a local axis at a steady rate (a propeller), from the rotation it
+// had when first posed.
+class Spin : public Poser {
+ public:
+  Vec3 axis{0, 0, 1};
+  float degreesPerSecond = 1500;
+  void OnCreate() override { radius = 3; centre = Vec3(0); }
+  void Pose(const PoseContext& context) override;
+
+ private:
+  Quat base_{1, 0, 0, 0};
+  bool hasBase_ = false;
+};
+
 // Poses every active poser the camera sees; the number posed. Window only.
 int PoseVisible(const FrameView& view, const Camera& camera);
 // The camera that draws last onto the screen (the player's view), or null.
