@@ -1,6 +1,6 @@
 // The cost of one engine frame with many idle components, with many waiting routines, with
 // every component ticking, with objects made and destroyed among many, and the cost of
-// destroying many objects that each own a routine.
+// making and destroying many objects that each own a routine.
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -114,5 +114,27 @@ void BM_Destroy8kWithRoutines(benchmark::State& state) {
   state.counters["routines"] = static_cast<double>(engine.RoutineCount());
 }
 BENCHMARK(BM_Destroy8kWithRoutines)->Unit(benchmark::kMillisecond);
+
+// The same 8,000 objects made, and started in one frame; their removal is not timed.
+void BM_Create8kWithRoutines(benchmark::State& state) {
+  eng::Engine engine(Config());
+  std::vector<eng::ObjectRef> objects;
+  objects.reserve(8000);
+  for (auto _ : state) {
+    objects.clear();
+    for (int i = 0; i < 8000; ++i) {
+      auto& o = engine.CreateObject("r" + std::to_string(i));
+      o.AddComponent<Owner>();
+      objects.emplace_back(&o);
+    }
+    engine.Step();
+    state.PauseTiming();
+    for (auto& o : objects) engine.Destroy(*o.Get());
+    engine.Step();
+    state.ResumeTiming();
+  }
+  state.counters["routines"] = static_cast<double>(engine.RoutineCount());
+}
+BENCHMARK(BM_Create8kWithRoutines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

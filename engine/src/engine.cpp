@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "hook_lists.h"
+#include "pool.h"
 #include "scheduler.h"
 
 namespace eng {
@@ -11,6 +12,9 @@ namespace {
 std::vector<Engine*> g_live;    // every engine alive, oldest first
 Engine* g_scoped = nullptr;     // the engine whose frame is running
 constexpr double kTimeEpsilon = 1e-9;
+// Room made for an object's components when it is made: its transform and the few most
+// objects have, without regrowing the list as they are added.
+constexpr size_t kComponentsReserved = 4;
 }  // namespace
 
 void Engine::LogError(const std::string& text) { log_->Write(LogLevel::Error, text); }
@@ -24,6 +28,7 @@ Engine::Scope::~Scope() { g_scoped = previous_; }
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       random_(config_.seed),
+      objects_(std::make_unique<Pool<SceneObject>>()),
       hookLists_(std::make_unique<HookLists>(std::vector<uint32_t>{kHookUpdate, kHookPhysicsStep, kHookLateUpdate})),
       roleLists_(std::make_unique<HookLists>(std::vector<uint32_t>{kRoleRenderer, kRoleWidget, kRoleCamera, kRoleCanvas})),
       scheduler_(std::make_unique<Scheduler>()) {
@@ -52,7 +57,7 @@ Engine::~Engine() {
   scheduler_->Clear();
   hookLists_->Clear();
   roleLists_->Clear();
-  objects_.clear();
+  objects_->Clear();
   modules_.clear();
   activity_.reset();
   eventSystem_.reset();
@@ -233,12 +238,12 @@ void Engine::SubtreeChanged(const SceneObject& o) { MarkRootChanged(o.GetTransfo
 
 // Apart from the hook lists: those change only before a pass, these whenever they are read.
 const std::vector<Component*>& Engine::RoleList(int list) const {
-  if (roleLists_->Stale() && !rendering_) roleLists_->Refresh([this](uint64_t order) { return RootByOrder(order); });
+  if (roleLists_->Stale() && !rendering_) roleLists_->Refresh(rootOrders_, roots_);
   return roleLists_->List(list);
 }
 
 void Engine::RunHooks(int index, void (Component::*hook)(), const char* what) {
-  if (hookLists_->Stale()) hookLists_->Refresh([this](uint64_t order) { return RootByOrder(order); });
+  if (hookLists_->Stale()) hookLists_->Refresh(rootOrders_, roots_);
   // The lists change only here, before the pass, so what is added while the hooks run
   // starts with the next pass. Nothing is freed before the end of the frame, so the
   // pointers stay valid.
@@ -257,11 +262,11 @@ void Engine::RunHooks(int index, void (Component::*hook)(), const char* what) {
 // ---------------- objects ----------------
 
 SceneObject& Engine::NewObject(std::string name, Transform* parent, bool ui, int scene) {
-  auto owned = std::make_unique<SceneObject>(ObjectKey{}, *this, std::move(name));
-  SceneObject& o = *owned;
+  auto [made, slot] = objects_->Make(ObjectKey{}, *this, std::move(name));
+  SceneObject& o = *made;
+  o.slot_ = slot;
+  o.components_.reserve(kComponentsReserved);
   handles_->Register(o);
-  o.slot_ = objects_.size();
-  objects_.push_back(std::move(owned));
   std::unique_ptr<Transform> t;
   if (ui) t = std::make_unique<RectTransform>();
   else t = std::make_unique<Transform>();
@@ -581,14 +586,7 @@ void Engine::FlushDestroyed() {
     for (Transform* parent : parents)
       std::erase_if(parent->children_, [](Transform* t) { return t->Object().removing_; });
     // And freed, children first.
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-      size_t slot = (*it)->slot_;
-      if (slot != objects_.size() - 1) {
-        std::swap(objects_[slot], objects_.back());
-        objects_[slot]->slot_ = slot;
-      }
-      objects_.pop_back();
-    }
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) objects_->Free((*it)->slot_);
   }
   if (rootHoles_ > 64 && rootHoles_ * 2 > roots_.size()) CompactRoots();
 }
@@ -869,7 +867,7 @@ void Engine::RunRoutines(bool endOfFrame) {
   const auto& routines = scheduler_->Routines();
   size_t count = routines.size();
   for (size_t i = 0; i < count; ++i) {
-    RoutineState* r = routines[i].get();
+    RoutineState* r = routines[i];
     if (r->finished || r->running) continue;
     bool due = false;
     // A wait condition (or an operation's IsDone) may throw anything.
@@ -891,14 +889,11 @@ size_t Engine::RoutineCount() const { return scheduler_->LiveRoutineCount(); }
 
 void Engine::AddTimedCall(Component& owner, std::string_view op, float delay, float rate, OpArg arg) {
   if (owner.destroying_) return;
-  auto call = std::make_unique<TimedCall>();
-  call->owner = Ref<Component>(&owner);
-  call->ownerKey = Scheduler::KeyOf(owner);
-  call->operation = std::string(op);
-  call->due = time_ + std::max(0.0f, delay);
-  call->rate = rate;
-  call->arg = std::move(arg);
-  scheduler_->AddTimedCall(std::move(call));
+  TimedCall& call = scheduler_->AddTimedCall(owner);
+  call.operation = std::string(op);
+  call.due = time_ + std::max(0.0f, delay);
+  call.rate = rate;
+  call.arg = std::move(arg);
 }
 
 void Engine::CancelTimedCalls(const Component& owner, std::optional<std::string_view> op) {
@@ -920,7 +915,7 @@ void Engine::RunTimedCalls() {
   const auto& calls = scheduler_->TimedCalls();
   size_t count = calls.size();
   for (size_t i = 0; i < count; ++i) {
-    TimedCall* call = calls[i].get();
+    TimedCall* call = calls[i];
     if (call->cancelled) continue;
     Component* c = call->owner.Get();
     if (!c || c->destroying_) {

@@ -8,6 +8,9 @@ namespace {
 // Up to this many changed roots a refresh replaces each one's range in place; beyond it one
 // merge of the whole list costs less.
 constexpr size_t kInPlaceRoots = 16;
+// With at least one root in this many marked, the marked ones are found by one walk along
+// the roots rather than a search each.
+constexpr size_t kDenseMarks = 8;
 }  // namespace
 
 HookLists::HookLists(std::vector<uint32_t> bits) {
@@ -17,16 +20,30 @@ HookLists::HookLists(std::vector<uint32_t> bits) {
   }
 }
 
-void HookLists::Refresh(const std::function<SceneObject*(uint64_t)>& rootOf) {
+void HookLists::Refresh(const std::vector<uint64_t>& orders, const std::vector<SceneObject*>& roots) {
   if (dirty_.empty()) return;
-  std::sort(dirty_.begin(), dirty_.end());
+  // Marks mostly come in creation order already (many roots made or destroyed in a row).
+  if (!std::is_sorted(dirty_.begin(), dirty_.end())) std::sort(dirty_.begin(), dirty_.end());
   dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
   for (Entries& l : lists_) {
     l.freshItems.clear();
     l.freshOrders.clear();
   }
-  for (uint64_t order : dirty_)
-    if (SceneObject* root = rootOf(order)) Collect(*root, order);
+  // Both sorted: each marked root is looked for from where the last one was found, by steps
+  // when many are marked, else by halving. A root being destroyed has nothing to collect.
+  const bool dense = dirty_.size() * kDenseMarks >= orders.size();
+  auto from = orders.begin();
+  for (uint64_t order : dirty_) {
+    if (dense) {
+      while (from != orders.end() && *from < order) ++from;
+    } else {
+      from = std::lower_bound(from, orders.end(), order);
+    }
+    if (from == orders.end()) break;
+    if (*from != order) continue;
+    SceneObject* root = roots[static_cast<size_t>(from - orders.begin())];
+    if (root && !root->IsDestroying()) Collect(*root, order);
+  }
   for (Entries& l : lists_) {
     if (dirty_.size() <= kInPlaceRoots) Replace(l);
     else Merge(l);

@@ -7,7 +7,6 @@
 // roots' subtrees and puts their entries in place of the old ones, so a change costs the
 // size of the subtree that changed, not a walk of the whole hierarchy.
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "engine/object.h"
@@ -25,8 +24,9 @@ class HookLists {
     if (dirty_.empty() || dirty_.back() != order) dirty_.push_back(order);
   }
   bool Stale() const { return !dirty_.empty(); }
-  // `rootOf` finds a root by its creation number: null when it is no longer a root.
-  void Refresh(const std::function<SceneObject*(uint64_t)>& rootOf);
+  // `orders` and `roots` are the roots in creation order beside their creation numbers (a
+  // null root: one that left); a marked root not among them is no longer a root.
+  void Refresh(const std::vector<uint64_t>& orders, const std::vector<SceneObject*>& roots);
   void Clear();
 
  private:

@@ -4,34 +4,25 @@
 
 namespace eng {
 
-namespace {
-template <class T>
-void Unlink(std::unordered_map<uint64_t, std::vector<T*>>& index, uint64_t key, const T* item) {
-  auto it = index.find(key);
-  if (it == index.end()) return;
-  std::erase(it->second, item);
-  if (it->second.empty()) index.erase(it);
-}
-}  // namespace
-
 // ---------------- routines ----------------
 
 RoutineState& Scheduler::AddRoutine(Component& owner, Routine::Handle handle) {
-  auto state = std::make_unique<RoutineState>();
-  state->id = nextRoutineId_++;
-  state->owner = &owner;
-  state->ownerKey = KeyOf(owner);
-  state->handle = handle;
-  RoutineState& r = *state;
-  routines_.push_back(std::move(state));
-  routineById_.emplace(r.id, &r);
-  routinesByOwner_[r.ownerKey].push_back(&r);
-  return r;
+  auto [r, slot] = routinePool_.Make();
+  // The serial keeps ids of one slot apart; zero stays "no routine".
+  if (++nextRoutineSerial_ == 0) nextRoutineSerial_ = 1;
+  r->id = (static_cast<uint64_t>(nextRoutineSerial_) << 32) | slot;
+  r->slot = slot;
+  r->owner = &owner;
+  r->ownerKey = KeyOf(owner);
+  r->handle = handle;
+  routines_.push_back(r);
+  routinesByOwner_.Link(routinePool_, *r);
+  return *r;
 }
 
 RoutineState* Scheduler::FindRoutine(uint64_t id) const {
-  auto it = routineById_.find(id);
-  return it == routineById_.end() ? nullptr : it->second;
+  RoutineState* r = routinePool_.Find(static_cast<uint32_t>(id));
+  return r && r->id == id ? r : nullptr;
 }
 
 void Scheduler::Finish(RoutineState& r) {
@@ -44,36 +35,42 @@ void Scheduler::StopRoutine(uint64_t id) {
 }
 
 void Scheduler::StopRoutines(const Component& owner) {
-  auto it = routinesByOwner_.find(KeyOf(owner));
-  if (it == routinesByOwner_.end()) return;
-  for (RoutineState* r : it->second) Finish(*r);
+  routinesByOwner_.Any(routinePool_, KeyOf(owner), [this](RoutineState& r) {
+    Finish(r);
+    return false;
+  });
 }
 
 size_t Scheduler::LiveRoutineCount() const {
   return static_cast<size_t>(
-      std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->finished; }));
+      std::count_if(routines_.begin(), routines_.end(), [](const RoutineState* r) { return !r->finished; }));
 }
 
 void Scheduler::SweepRoutines() {
   if (!sweepRoutines_) return;
   sweepRoutines_ = false;
-  std::erase_if(routines_, [this](const std::unique_ptr<RoutineState>& r) {
+  std::erase_if(routines_, [this](RoutineState* r) {
     if (!r->finished) return false;
     if (r->running) {
       sweepRoutines_ = true;  // goes at a later sweep
       return false;
     }
-    routineById_.erase(r->id);
-    Unlink(routinesByOwner_, r->ownerKey, r.get());
+    routinesByOwner_.Unlink(routinePool_, *r);
+    routinePool_.Free(r->slot);
     return true;
   });
 }
 
 // ---------------- timed calls ----------------
 
-void Scheduler::AddTimedCall(std::unique_ptr<TimedCall> call) {
-  callsByOwner_[call->ownerKey].push_back(call.get());
-  timedCalls_.push_back(std::move(call));
+TimedCall& Scheduler::AddTimedCall(Component& owner) {
+  auto [call, slot] = callPool_.Make();
+  call->slot = slot;
+  call->owner = Ref<Component>(&owner);
+  call->ownerKey = KeyOf(owner);
+  timedCalls_.push_back(call);
+  callsByOwner_.Link(callPool_, *call);
+  return *call;
 }
 
 void Scheduler::Cancel(TimedCall& call) {
@@ -82,35 +79,35 @@ void Scheduler::Cancel(TimedCall& call) {
 }
 
 void Scheduler::CancelTimedCalls(const Component& owner, std::optional<std::string_view> op) {
-  auto it = callsByOwner_.find(KeyOf(owner));
-  if (it == callsByOwner_.end()) return;
-  for (TimedCall* c : it->second)
-    if (!op || c->operation == *op) Cancel(*c);
+  callsByOwner_.Any(callPool_, KeyOf(owner), [&](TimedCall& c) {
+    if (!op || c.operation == *op) Cancel(c);
+    return false;
+  });
 }
 
 bool Scheduler::HasTimedCall(const Component& owner, std::optional<std::string_view> op) const {
-  auto it = callsByOwner_.find(KeyOf(owner));
-  if (it == callsByOwner_.end()) return false;
-  return std::any_of(it->second.begin(), it->second.end(),
-                     [&](const TimedCall* c) { return !c->cancelled && (!op || c->operation == *op); });
+  return callsByOwner_.Any(callPool_, KeyOf(owner),
+                           [&](const TimedCall& c) { return !c.cancelled && (!op || c.operation == *op); });
 }
 
 void Scheduler::SweepTimedCalls() {
   if (!sweepCalls_) return;
   sweepCalls_ = false;
-  std::erase_if(timedCalls_, [this](const std::unique_ptr<TimedCall>& c) {
+  std::erase_if(timedCalls_, [this](TimedCall* c) {
     if (!c->cancelled) return false;
-    Unlink(callsByOwner_, c->ownerKey, c.get());
+    callsByOwner_.Unlink(callPool_, *c);
+    callPool_.Free(c->slot);
     return true;
   });
 }
 
 void Scheduler::Clear() {
-  routineById_.clear();
-  routinesByOwner_.clear();
   routines_.clear();
-  callsByOwner_.clear();
+  routinesByOwner_.Clear();
+  routinePool_.Clear();
   timedCalls_.clear();
+  callsByOwner_.Clear();
+  callPool_.Clear();
 }
 
 }  // namespace eng

@@ -1,27 +1,38 @@
 #pragma once
 // The engine's routines and timed calls: kept in the order they were started (the order in
-// which a frame runs them), and indexed by owner and by routine id, so stopping what one
-// component owns, or finding one routine, costs what that owner has rather than everything
-// scheduled. The frame logic (when a wait is due, resuming, calling) stays in the engine;
-// this holds the bookkeeping.
+// which a frame runs them), each in a pool, and linked into a list per owner whose head sits
+// in a table indexed by the owner's handle slot. Stopping what one component owns, finding
+// one routine or ending many costs what they are, with no allocation per owner or per item
+// once the pools have grown. The frame logic (when a wait is due, resuming, calling) stays in
+// the engine; this holds the bookkeeping.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/object.h"
 #include "engine/operations.h"
 #include "engine/routine.h"
+#include "pool.h"
 
 namespace eng {
+
+inline constexpr uint32_t kNoSlot = UINT32_MAX;
+
+// An item's place in its owner's list: the pool slots of its neighbours.
+struct OwnerLink {
+  uint32_t prev = kNoSlot;
+  uint32_t next = kNoSlot;
+};
 
 struct RoutineState {
   uint64_t id = 0;
   uint64_t ownerKey = 0;
+  uint32_t slot = 0;  // in the scheduler's pool
+  OwnerLink byOwner;
   Component* owner = nullptr;
   Routine::Handle handle;
   bool running = false;
@@ -45,11 +56,51 @@ struct RoutineState {
 struct TimedCall {
   Ref<Component> owner;
   uint64_t ownerKey = 0;
+  uint32_t slot = 0;
+  OwnerLink byOwner;
   std::string operation;
   double due = 0;
   float rate = -1;
   OpArg arg;
   bool cancelled = false;
+};
+
+// Per-owner lists through the items of one pool; the heads are indexed by the owner's
+// handle slot. A slot is reused by a later owner, so walks check the whole key.
+template <class T>
+class OwnerLists {
+ public:
+  void Link(Pool<T>& pool, T& item) {
+    uint32_t owner = OwnerSlot(item.ownerKey);
+    if (owner >= heads_.size()) heads_.resize(owner + 1, kNoSlot);
+    item.byOwner = {kNoSlot, heads_[owner]};
+    if (heads_[owner] != kNoSlot) pool.At(heads_[owner]).byOwner.prev = item.slot;
+    heads_[owner] = item.slot;
+  }
+  void Unlink(Pool<T>& pool, T& item) {
+    const OwnerLink link = item.byOwner;
+    if (link.prev != kNoSlot) pool.At(link.prev).byOwner.next = link.next;
+    else heads_[OwnerSlot(item.ownerKey)] = link.next;
+    if (link.next != kNoSlot) pool.At(link.next).byOwner.prev = link.prev;
+    item.byOwner = {};
+  }
+  // fn(T&) for each item of the owner with that key; stops early when fn returns true.
+  template <class Fn>
+  bool Any(const Pool<T>& pool, uint64_t key, Fn&& fn) const {
+    uint32_t owner = OwnerSlot(key);
+    if (owner >= heads_.size()) return false;
+    for (uint32_t s = heads_[owner]; s != kNoSlot;) {
+      T& item = pool.At(s);
+      s = item.byOwner.next;
+      if (item.ownerKey == key && fn(item)) return true;
+    }
+    return false;
+  }
+  void Clear() { heads_.clear(); }
+
+ private:
+  static uint32_t OwnerSlot(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
+  std::vector<uint32_t> heads_;
 };
 
 class Scheduler {
@@ -64,16 +115,17 @@ class Scheduler {
   void StopRoutines(const Component& owner);
   size_t LiveRoutineCount() const;
   // In start order; the frame walks it by index, as routines may start others meanwhile.
-  const std::vector<std::unique_ptr<RoutineState>>& Routines() const { return routines_; }
+  const std::vector<RoutineState*>& Routines() const { return routines_; }
   // Frees routines that finished and are not running.
   void SweepRoutines();
 
   // --- timed calls ---
-  void AddTimedCall(std::unique_ptr<TimedCall> call);
+  // A new call of the owner's, last in the order; the caller fills in the rest.
+  TimedCall& AddTimedCall(Component& owner);
   void Cancel(TimedCall& call);
   void CancelTimedCalls(const Component& owner, std::optional<std::string_view> op);
   bool HasTimedCall(const Component& owner, std::optional<std::string_view> op) const;
-  const std::vector<std::unique_ptr<TimedCall>>& TimedCalls() const { return timedCalls_; }
+  const std::vector<TimedCall*>& TimedCalls() const { return timedCalls_; }
   void SweepTimedCalls();
 
   void Clear();
@@ -84,14 +136,15 @@ class Scheduler {
   }
 
  private:
-  std::vector<std::unique_ptr<RoutineState>> routines_;
-  std::unordered_map<uint64_t, RoutineState*> routineById_;
-  std::unordered_map<uint64_t, std::vector<RoutineState*>> routinesByOwner_;
-  uint64_t nextRoutineId_ = 1;
-  bool sweepRoutines_ = false;  // a routine finished since the last sweep
+  Pool<RoutineState> routinePool_;
+  std::vector<RoutineState*> routines_;
+  OwnerLists<RoutineState> routinesByOwner_;
+  uint32_t nextRoutineSerial_ = 1;  // a routine's id is its serial and its pool slot
+  bool sweepRoutines_ = false;      // a routine finished since the last sweep
 
-  std::vector<std::unique_ptr<TimedCall>> timedCalls_;
-  std::unordered_map<uint64_t, std::vector<TimedCall*>> callsByOwner_;
+  Pool<TimedCall> callPool_;
+  std::vector<TimedCall*> timedCalls_;
+  OwnerLists<TimedCall> callsByOwner_;
   bool sweepCalls_ = false;  // a call was cancelled since the last sweep
 };
 

@@ -273,6 +273,42 @@ TEST_F(RoutineTest, EndingOneOwnersWorkLeavesTheOthersRunning) {
   EXPECT_EQ(engine().RoutineCount(), 16u);
 }
 
+// Ended work leaves its slots to new owners: an old routine's id stops nothing of theirs,
+// and the old owners' calls, cancelled but not yet cleared away, are not theirs.
+TEST_F(RoutineTest, NewOwnersInFreedSlotsShareNothingWithTheOld) {
+  std::vector<RoutineId> oldIds;
+  for (int i = 0; i < 8; ++i) {
+    auto& o = engine().CreateObject("old" + std::to_string(i));
+    auto* l = o.AddComponent<Looper>();
+    oldIds.push_back(l->StartRoutine(l->Loop()));
+    l->InvokeRepeating("Tick", 0.1f, 0.1f);
+    engine().Destroy(o);
+  }
+  RunFrames(1);
+  std::vector<Looper*> fresh;
+  for (int i = 0; i < 8; ++i) {
+    auto* l = engine().CreateObject("new" + std::to_string(i)).AddComponent<Looper>();
+    EXPECT_FALSE(l->IsInvoking());
+    l->loop = l->StartRoutine(l->Loop());
+    l->InvokeRepeating("Tick", 0.1f, 0.1f);
+    fresh.push_back(l);
+  }
+  for (RoutineId id : oldIds) engine().StopRoutine(id);
+  RunSeconds(0.5);
+  for (Looper* l : fresh) {
+    EXPECT_GT(l->frames, 20);
+    EXPECT_GT(l->ticks, 3);
+    EXPECT_TRUE(l->IsInvoking("Tick"));
+  }
+  EXPECT_EQ(engine().RoutineCount(), 8u);
+  fresh[3]->CancelInvoke();
+  fresh[5]->StopRoutine(fresh[5]->loop);
+  RunFrames(2);
+  EXPECT_FALSE(fresh[3]->IsInvoking());
+  EXPECT_TRUE(fresh[4]->IsInvoking());
+  EXPECT_EQ(engine().RoutineCount(), 7u);
+}
+
 TEST_F(RoutineTest, UnknownOperationAndBadArgumentAreLogged) {
   auto& o = engine().CreateObject("t");
   auto* t = o.AddComponent<Timed>();

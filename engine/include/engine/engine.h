@@ -108,6 +108,8 @@ namespace eng {
 
 class HookLists;
 class Scheduler;
+template <class T>
+class Pool;
 struct RoutineState;
 
 struct EngineConfig {
@@ -423,7 +425,7 @@ class Engine {
   std::vector<std::unique_ptr<EngineModule>> modules_;
 
   // objects
-  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::unique_ptr<Pool<SceneObject>> objects_;  // every object, at its slot (SceneObject::slot_)
   // Roots in creation order, each at its slot (SceneObject::rootSlot_) beside its creation
   // number; a root that leaves leaves a null at its slot until the next compaction.
   mutable std::vector<SceneObject*> roots_;

@@ -331,7 +331,7 @@ class SceneObject : public Tracked {
   bool destroying_ = false;
   bool removing_ = false;  // being freed by the end-of-frame removal
   int scene_ = 0;  // meaningful on roots
-  size_t slot_ = 0;  // place in the engine's storage
+  uint32_t slot_ = 0;  // place in the engine's storage
   size_t rootSlot_ = 0;     // place among the engine's roots, while a root
   uint64_t rootOrder_ = 0;  // creation number as a root: the order of roots
   Transform* transform_ = nullptr;
