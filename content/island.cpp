@@ -1,78 +1,489 @@
 #include "island.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "KitLayers.h"
+#include "engine/modules/mesh.h"
 #include "engine/modules/physics.h"
-#include "engine/random.h"
 #include "engine/modules/render.h"
+#include "engine/random.h"
+#include "noise.h"
 
 namespace content {
 
 namespace {
 
-constexpr int kResolution = 129;
+constexpr int kResolution = 193;
+constexpr float kStep = kIslandSize / (kResolution - 1);
+constexpr float kTau = 6.2831853f;
+constexpr float kCentre = kIslandSize / 2;
+constexpr float kBlockerCell = 16;
+constexpr int kBlockerCells = static_cast<int>(kIslandSize / kBlockerCell) + 1;
 
 float Smooth(float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   return t * t * (3 - 2 * t);
 }
+float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+eng::Color Mix(eng::Color a, eng::Color b, float t) {
+  return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), 1};
+}
+eng::Color Scale(eng::Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+eng::Color Hex(uint32_t rgb) {
+  return {((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, 1};
+}
+
+// The ground's palette.
+const eng::Color kGrass = Hex(0x5B8C3A), kDryGrass = Hex(0xA7A45A), kDirt = Hex(0x8A6B48), kSand = Hex(0xD8C38F),
+                 kWetSand = Hex(0xB09A6E), kRock = Hex(0x7B7468), kCliff = Hex(0x5E5852), kRoad = Hex(0x9A7B55),
+                 kYard = Hex(0x8F7A5A);
+const eng::Color kDeepWater = Hex(0x1F4E6B), kShallowWater = Hex(0x3FA1A8), kFoam = Hex(0xE8F4F2);
+
+// A point in the frame of something turned `yaw` degrees about y.
+eng::Vec2 Turn(eng::Vec2 local, float yaw) {
+  eng::Vec3 w = eng::math::Euler(0, yaw, 0) * eng::Vec3(local.x, 0, local.y);
+  return {w.x, w.z};
+}
+
+// The island's shape before flats: the coast, hills, ridges and cliffs.
+class Shaper {
+ public:
+  explicit Shaper(uint32_t seed) : coast_(seed), hills_(seed + 1), ridge_(seed + 2), cliff_(seed + 3), detail_(seed + 4) {}
+
+  // Metres inland from the coast; negative out at sea.
+  float Inland(float x, float z) const {
+    float dx = x - kCentre, dz = z - kCentre;
+    float a = std::atan2(dz, dx);
+    float coast = 420 + 85 * coast_.Fbm(1.2f * std::cos(a) + 5, 1.2f * std::sin(a) + 5, 3) +
+                  20 * coast_.Fbm(x / 110, z / 110, 2);
+    return coast - std::hypot(dx, dz);
+  }
+  // 0 where the coast is a beach, 1 where it is a cliff.
+  float Cliffness(float x, float z) const {
+    float a = std::atan2(z - kCentre, x - kCentre);
+    return Smooth((cliff_.At(1.9f * std::cos(a) + 11, 1.9f * std::sin(a) - 3) - 0.2f) / 0.2f);
+  }
+  float Height(float x, float z) const {
+    float s = Inland(x, z);
+    float cliff = Cliffness(x, z);
+    if (s < 0) return -(9 + 6 * cliff) * Smooth(-s / (70 - 45 * cliff));
+    float beach = 2.2f * Smooth(s / 35);
+    float inland = Smooth((s - 15) / 140);
+    float hills = 7 + 6 * hills_.Fbm(x / 260, z / 260, 3);
+    float ridgeMask = Smooth((ridge_.At(x / 520 + 2, z / 520 + 9) + 0.05f) / 0.35f);
+    float ridges = 26 * ridge_.Ridge(x / 330 + 3, z / 330 - 7, 3) * ridgeMask;
+    float h = beach + inland * (hills + ridges + 1.5f * detail_.Fbm(x / 40, z / 40, 2));
+    h = std::max(h, cliff * (12 + 4 * detail_.At(x / 60, z / 60)) * Smooth(s / 11));
+    // North of the landing flat the ground climbs steadily to a ridge: the plane's jump
+    // window lies over it, and the canopy opens 75 m above it and glides down onto the flat.
+    float climb = kLandingFlat.height + 0.155f * std::clamp(z - 650, 0.0f, 150.0f) + 0.09f * std::max(0.0f, z - 800);
+    float slope = (1 - Smooth((std::abs(x - 500) - 50) / 110)) * Smooth((z - 600) / 40) * (1 - Smooth((z - 880) / 50));
+    return Lerp(h, climb, slope);
+  }
+  const Noise2& Detail() const { return detail_; }
+
+ private:
+  Noise2 coast_, hills_, ridge_, cliff_, detail_;
+};
+
+// Picks the settlements' spots: well inland, away from the landing and from each other.
+std::vector<FlatSpot> PickSettlements(const Shaper& shape, eng::Random& rng) {
+  std::vector<FlatSpot> out;
+  int wanted = rng.Range(5, 9);
+  for (int attempt = 0; attempt < 600 && static_cast<int>(out.size()) < wanted; ++attempt) {
+    float x = rng.Range(120.0f, 880.0f), z = rng.Range(120.0f, 880.0f);
+    if (shape.Inland(x, z) < 95 || shape.Cliffness(x, z) > 0.5f) continue;
+    if (std::hypot(x - kLandingFlat.x, z - kLandingFlat.z) < 235) continue;
+    if (std::abs(x - 500) < 170 && z > 600) continue;  // the climb under the jump window
+    bool apart = std::all_of(out.begin(), out.end(), [&](const FlatSpot& f) { return std::hypot(x - f.x, z - f.z) > 185; });
+    if (!apart) continue;
+    float h = std::clamp(shape.Height(x, z), 4.0f, 26.0f);
+    out.push_back({x, z, 52 + rng.Range(0.0f, 10.0f), h});
+  }
+  return out;
+}
+
+// Dirt roads: the cheapest tree joining the landing flat and the settlements, each leg a
+// gently wandering line.
+std::vector<Road> LayRoads(const std::vector<FlatSpot>& nodes, const Noise2& wander) {
+  std::vector<Road> roads;
+  size_t n = nodes.size();
+  std::vector<bool> joined(n, false);
+  if (n == 0) return roads;
+  joined[0] = true;
+  for (size_t round = 1; round < n; ++round) {
+    float best = 1e9f;
+    size_t from = 0, to = 0;
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = 0; j < n; ++j)
+        if (joined[i] && !joined[j]) {
+          float d = std::hypot(nodes[i].x - nodes[j].x, nodes[i].z - nodes[j].z);
+          if (d < best) best = d, from = i, to = j;
+        }
+    joined[to] = true;
+    Road road;
+    eng::Vec2 a(nodes[from].x, nodes[from].z), b(nodes[to].x, nodes[to].z);
+    eng::Vec2 along = b - a;
+    eng::Vec2 side = glm::normalize(eng::Vec2(-along.y, along.x));
+    int steps = std::max(2, static_cast<int>(best / 8));
+    for (int k = 0; k <= steps; ++k) {
+      float t = static_cast<float>(k) / steps;
+      float bend = std::sin(t * 3.14159265f) * 28 * wander.Fbm(t * 2.5f + static_cast<float>(round) * 7.1f, 3.3f, 2);
+      road.points.push_back(a + along * t + side * bend);
+    }
+    roads.push_back(std::move(road));
+  }
+  return roads;
+}
+
+// Which 4 m cells lie within `clearance` of a road's middle.
+class RoadMask {
+ public:
+  static constexpr float kCell = 4;
+  static constexpr int kCells = static_cast<int>(kIslandSize / kCell);
+  RoadMask(const std::vector<Road>& roads, float clearance) : near_(static_cast<size_t>(kCells) * kCells, false) {
+    for (const Road& r : roads)
+      for (size_t i = 0; i + 1 < r.points.size(); ++i)
+        for (float t = 0; t < 1; t += 0.25f) {
+          eng::Vec2 p = r.points[i] + (r.points[i + 1] - r.points[i]) * t;
+          int reach = static_cast<int>(std::ceil((clearance + r.width * 0.5f) / kCell));
+          int cx = static_cast<int>(p.x / kCell), cz = static_cast<int>(p.y / kCell);
+          for (int z = cz - reach; z <= cz + reach; ++z)
+            for (int x = cx - reach; x <= cx + reach; ++x)
+              if (x >= 0 && z >= 0 && x < kCells && z < kCells &&
+                  std::hypot((x + 0.5f) * kCell - p.x, (z + 0.5f) * kCell - p.y) < clearance + r.width * 0.5f)
+                near_[static_cast<size_t>(z) * kCells + x] = true;
+        }
+  }
+  bool Near(float x, float z) const {
+    int cx = static_cast<int>(x / kCell), cz = static_cast<int>(z / kCell);
+    return cx >= 0 && cz >= 0 && cx < kCells && cz < kCells && near_[static_cast<size_t>(cz) * kCells + cx];
+  }
+
+ private:
+  std::vector<bool> near_;
+};
+
+// The buildings of one settlement: houses facing a main street that points at the island's
+// middle, a warehouse at one end, a watch tower, and a fence or a stone wall round it with
+// gaps where the street leaves.
+void LaySettlement(const FlatSpot& s, eng::Random& rng, std::vector<Placed>& out) {
+  float street = std::atan2(kLandingFlat.x - s.x, kLandingFlat.z - s.z) * 57.29578f;  // local +z points inward
+  auto place = [&](BuildingKind kind, eng::Vec2 local, float yaw) {
+    eng::Vec2 w = eng::Vec2(s.x, s.z) + Turn(local, street);
+    out.push_back({{w.x, s.height, w.y}, street + yaw, 1, static_cast<int>(kind)});
+  };
+  // Houses in two rows either side of the street (local x = 0), doors towards it.
+  int houses = rng.Range(4, 8);
+  for (int i = 0; i < houses; ++i) {
+    float z = -24 + 16.0f * (i / 2) + rng.Range(-1.5f, 1.5f);
+    bool east = i % 2 == 0;
+    BuildingKind kind = rng.Value() < 0.35f ? BuildingKind::LongHouse : BuildingKind::House;
+    float x = (east ? 1 : -1) * (11 + rng.Range(0.0f, 2.0f));
+    place(kind, {x, z}, east ? -90.0f : 90.0f);
+  }
+  if (rng.Value() < 0.7f) place(BuildingKind::Warehouse, {rng.Value() < 0.5f ? 24.0f : -24.0f, 26}, 0);
+  place(BuildingKind::Tower, {rng.Value() < 0.5f ? -30.0f : 30.0f, -30}, 0);
+  // The ring: segments round a circle, leaving the street's two ends open.
+  BuildingKind ring = rng.Value() < 0.5f ? BuildingKind::Fence : BuildingKind::Wall;
+  float length = BuildingExtent(ring).x * 2;
+  float radius = s.radius - 8;
+  int segments = static_cast<int>(kTau * radius / length);
+  for (int k = 0; k < segments; ++k) {
+    float a = kTau * (k + 0.5f) / segments;
+    eng::Vec2 p(std::sin(a) * radius, std::cos(a) * radius);
+    if (std::abs(p.x) < 9) continue;  // the street's ends
+    // Two stretches of it, not the whole round: the back of the settlement's two sides.
+    if (std::abs(p.y) > radius * 0.75f) continue;
+    if (Hash01(k, 7, static_cast<uint32_t>(s.x)) < 0.12f) continue;  // a few broken gaps
+    place(ring, p, a * 57.29578f);
+  }
+}
 
 }  // namespace
+
+eng::Vec3 BuildingExtent(BuildingKind kind) {
+  switch (kind) {
+    case BuildingKind::House: return {3.5f, 3.2f, 4.5f};
+    case BuildingKind::LongHouse: return {4.0f, 3.2f, 6.5f};
+    case BuildingKind::Warehouse: return {7.0f, 6.0f, 10.0f};
+    case BuildingKind::Tower: return {1.8f, 9.0f, 1.8f};
+    case BuildingKind::Wall: return {4.0f, 2.0f, 0.3f};
+    case BuildingKind::Fence: return {4.0f, 1.1f, 0.08f};
+  }
+  return {1, 1, 1};
+}
+
+float IslandLayout::HeightAt(float x, float z) const {
+  // HeightField::SampleHeight checks the whole field on every call; the layout's own field
+  // is known good, and the scenery samples it a few hundred thousand times.
+  const eng::HeightField& f = *field;
+  float gx = std::clamp(x / f.size.x, 0.0f, 1.0f) * (f.resolutionX - 1);
+  float gz = std::clamp(z / f.size.z, 0.0f, 1.0f) * (f.resolutionZ - 1);
+  int x0 = std::min(static_cast<int>(gx), f.resolutionX - 2), z0 = std::min(static_cast<int>(gz), f.resolutionZ - 2);
+  float fx = gx - x0, fz = gz - z0;
+  float a = Lerp(f.At(x0, z0), f.At(x0 + 1, z0), fx), b = Lerp(f.At(x0, z0 + 1), f.At(x0 + 1, z0 + 1), fx);
+  return Lerp(a, b, fz);
+}
+
+void IslandLayout::Block(float x, float z, float r) {
+  if (blockers.empty()) blockers.resize(static_cast<size_t>(kBlockerCells) * kBlockerCells);
+  int x0 = std::clamp(static_cast<int>((x - r) / kBlockerCell), 0, kBlockerCells - 1);
+  int x1 = std::clamp(static_cast<int>((x + r) / kBlockerCell), 0, kBlockerCells - 1);
+  int z0 = std::clamp(static_cast<int>((z - r) / kBlockerCell), 0, kBlockerCells - 1);
+  int z1 = std::clamp(static_cast<int>((z + r) / kBlockerCell), 0, kBlockerCells - 1);
+  for (int cz = z0; cz <= z1; ++cz)
+    for (int cx = x0; cx <= x1; ++cx) blockers[static_cast<size_t>(cz) * kBlockerCells + cx].push_back({x, z, r});
+}
+
+bool IslandLayout::IsClear(eng::Vec2 at, float radius) const {
+  if (at.x < 0 || at.y < 0 || at.x > kIslandSize || at.y > kIslandSize) return false;
+  if (field && HeightAt(at.x, at.y) < kSeaLevel + 0.5f) return false;
+  if (blockers.empty()) return true;
+  int cx = std::clamp(static_cast<int>(at.x / kBlockerCell), 0, kBlockerCells - 1);
+  int cz = std::clamp(static_cast<int>(at.y / kBlockerCell), 0, kBlockerCells - 1);
+  for (const Blocker& b : blockers[static_cast<size_t>(cz) * kBlockerCells + cx])
+    if (std::hypot(b.x - at.x, b.z - at.y) < b.r + radius) return false;
+  return true;
+}
+
+eng::Vec2 IslandLayout::ClearSpotNear(eng::Vec2 at, float radius) const {
+  if (IsClear(at, radius)) return at;
+  for (float ring = 2; ring <= 40; ring += 2)
+    for (int k = 0; k < 16; ++k) {
+      float a = kTau * k / 16;
+      eng::Vec2 p = at + eng::Vec2(std::cos(a), std::sin(a)) * ring;
+      if (IsClear(p, radius)) return p;
+    }
+  return at;
+}
 
 IslandLayout MakeIsland(uint32_t seed) {
   // Its own generator on the fixed seed: the island stays the same whatever the run's seed.
   eng::Random rng(seed);
-  auto unit = [](eng::Random& r) { return r.Value(); };
+  Shaper shape(seed);
+  Noise2 biome(seed + 10), patches(seed + 11), forests(seed + 12);
   IslandLayout layout;
+  layout.flats.push_back(kLandingFlat);
+  layout.settlements = PickSettlements(shape, rng);
+  for (const FlatSpot& s : layout.settlements) layout.flats.push_back(s);
+
   auto field = std::make_shared<eng::HeightField>();
   field->resolutionX = field->resolutionZ = kResolution;
   field->size = {kIslandSize, 0, kIslandSize};
   field->heights.resize(static_cast<size_t>(kResolution) * kResolution);
-
-  // Gentle hills: a few long waves with random directions and phases.
-  struct Wave {
-    float kx, kz, phase, amplitude;
-  };
-  std::vector<Wave> waves;
-  for (int i = 0; i < 5; ++i) {
-    float angle = unit(rng) * 6.2831853f;
-    float length = 250 + unit(rng) * 350;
-    float k = 6.2831853f / length;
-    waves.push_back({std::cos(angle) * k, std::sin(angle) * k, unit(rng) * 6.2831853f, 3 + unit(rng) * 5});
-  }
-  layout.flats.push_back(kLandingFlat);
-  for (int i = 0; i < 4; ++i)
-    layout.flats.push_back({150 + unit(rng) * 700, 90 + unit(rng) * 280, 40 + unit(rng) * 30, 8 + unit(rng) * 14});
-
-  float step = kIslandSize / (kResolution - 1);
   for (int zi = 0; zi < kResolution; ++zi) {
     for (int xi = 0; xi < kResolution; ++xi) {
-      float x = xi * step, z = zi * step;
-      float h = 16;
-      for (const Wave& w : waves) h += w.amplitude * std::sin(w.kx * x + w.kz * z + w.phase);
-      // The shore sinks towards the island's edge.
-      float edge = std::min(std::min(x, kIslandSize - x), std::min(z, kIslandSize - z));
-      h *= Smooth(edge / 80);
+      float x = xi * kStep, z = zi * kStep;
+      float h = shape.Height(x, z);
       for (const FlatSpot& f : layout.flats) {
         float d = std::hypot(x - f.x, z - f.z);
-        float blend = 1 - Smooth((d - f.radius) / 40);
-        h += (f.height - h) * blend;
+        if (d > f.radius + 40) continue;
+        h += (f.height - h) * (1 - Smooth((d - f.radius) / 40));
       }
-      field->heights[static_cast<size_t>(zi) * kResolution + xi] = std::max(0.0f, h);
+      field->heights[static_cast<size_t>(zi) * kResolution + xi] = h;
     }
   }
   layout.field = field;
 
-  // Buildings on the flat spots away from the landing one.
-  for (size_t i = 1; i < layout.flats.size(); ++i) {
-    const FlatSpot& f = layout.flats[i];
-    int count = 1 + static_cast<int>(unit(rng) * 3);
-    for (int b = 0; b < count; ++b) {
-      float angle = unit(rng) * 6.2831853f;
-      float r = unit(rng) * f.radius * 0.5f;
-      eng::Vec3 size{8 + unit(rng) * 10, 6 + unit(rng) * 10, 8 + unit(rng) * 10};
-      layout.buildings.push_back({{f.x + std::cos(angle) * r, f.height, f.z + std::sin(angle) * r}, size});
+  std::vector<FlatSpot> nodes{kLandingFlat};
+  nodes.insert(nodes.end(), layout.settlements.begin(), layout.settlements.end());
+  layout.roads = LayRoads(nodes, patches);
+
+  for (const FlatSpot& s : layout.settlements) LaySettlement(s, rng, layout.buildings);
+  for (Placed& b : layout.buildings) {
+    eng::Vec3 e = BuildingExtent(static_cast<BuildingKind>(b.kind));
+    b.position.y = layout.HeightAt(b.position.x, b.position.z);
+    layout.Block(b.position.x, b.position.z, std::hypot(e.x, e.z));
+  }
+
+  // What keeps trees, rocks and bushes off: the landing flat, settlements, roads, water.
+  auto slope = [&](float x, float z) {
+    float dx = layout.HeightAt(x + 2, z) - layout.HeightAt(x - 2, z);
+    float dz = layout.HeightAt(x, z + 2) - layout.HeightAt(x, z - 2);
+    return std::hypot(dx, dz) / 4;
+  };
+  const RoadMask roadside(layout.roads, 2.5f);
+  auto free = [&](float x, float z, float margin) {
+    if (std::hypot(x - kLandingFlat.x, z - kLandingFlat.z) < kLandingFlat.radius + 6 + margin) return false;
+    for (const FlatSpot& s : layout.settlements)
+      if (std::hypot(x - s.x, z - s.z) < s.radius + margin) return false;
+    return !roadside.Near(x, z);
+  };
+
+  // Trees: forests where the forest noise is high, a few single ones elsewhere; palms by
+  // the beaches, pines up high.
+  constexpr float kTreeCell = 7.5f;
+  int cells = static_cast<int>(kIslandSize / kTreeCell);
+  for (int cz = 0; cz < cells; ++cz) {
+    for (int cx = 0; cx < cells; ++cx) {
+      float x = (cx + 0.15f + 0.7f * Hash01(cx, cz, seed)) * kTreeCell;
+      float z = (cz + 0.15f + 0.7f * Hash01(cx, cz, seed + 1)) * kTreeCell;
+      float h = layout.HeightAt(x, z);
+      if (h < 1.2f) continue;
+      float inland = shape.Inland(x, z);
+      float forest = forests.Fbm(x / 190, z / 190, 3) + 0.3f * forests.At(x / 45, z / 45);
+      float chance = forest > 0.02f ? 0.8f : 0.03f;
+      bool coastal = inland < 70 && h < 4.5f;
+      if (coastal) chance = 0.09f;
+      if (Hash01(cx, cz, seed + 2) > chance) continue;
+      if (slope(x, z) > 0.75f || !free(x, z, 0)) continue;
+      Placed t;
+      t.position = {x, h, z};
+      t.yaw = Hash01(cx, cz, seed + 3) * 360;
+      t.scale = 0.8f + 0.45f * Hash01(cx, cz, seed + 4);
+      float pick = biome.At(x / 120, z / 120) + 0.4f * (Hash01(cx, cz, seed + 5) - 0.5f);
+      if (coastal) t.kind = static_cast<int>(TreeKind::Palm);
+      else if (h > 20 || pick > 0.2f) t.kind = static_cast<int>(TreeKind::Pine);
+      else if (pick < -0.15f) t.kind = static_cast<int>(TreeKind::Birch);
+      else t.kind = static_cast<int>(TreeKind::Oak);
+      layout.trees.push_back(t);
+      layout.Block(x, z, 0.45f * t.scale);
+    }
+  }
+
+  // Rocks: more on slopes and ridges; boulders on the steepest.
+  constexpr float kRockCell = 17;
+  cells = static_cast<int>(kIslandSize / kRockCell);
+  for (int cz = 0; cz < cells; ++cz) {
+    for (int cx = 0; cx < cells; ++cx) {
+      float x = (cx + 0.2f + 0.6f * Hash01(cx, cz, seed + 20)) * kRockCell;
+      float z = (cz + 0.2f + 0.6f * Hash01(cx, cz, seed + 21)) * kRockCell;
+      float h = layout.HeightAt(x, z);
+      if (h < 0.6f) continue;
+      float s = slope(x, z);
+      float chance = 0.1f + 0.5f * Smooth((s - 0.25f) / 0.5f);
+      if (Hash01(cx, cz, seed + 22) > chance || !free(x, z, 1) || !layout.IsClear({x, z}, 1.5f)) continue;
+      Placed r;
+      r.position = {x, h, z};
+      r.yaw = Hash01(cx, cz, seed + 23) * 360;
+      float size = Hash01(cx, cz, seed + 24);
+      r.kind = static_cast<int>(s > 0.55f || size > 0.85f ? RockKind::Boulder : size > 0.45f ? RockKind::Rock : RockKind::Stone);
+      r.scale = 0.75f + 0.6f * Hash01(cx, cz, seed + 25);
+      layout.rocks.push_back(r);
+      static constexpr float kRockRadius[] = {0.5f, 1.0f, 1.9f};
+      layout.Block(x, z, kRockRadius[r.kind] * r.scale);
+    }
+  }
+
+  // Bushes near forests and on grass, tufts of grass almost everywhere green.
+  constexpr float kDecorCell = 6;
+  cells = static_cast<int>(kIslandSize / kDecorCell);
+  for (int cz = 0; cz < cells; ++cz) {
+    for (int cx = 0; cx < cells; ++cx) {
+      float x = (cx + Hash01(cx, cz, seed + 30)) * kDecorCell;
+      float z = (cz + Hash01(cx, cz, seed + 31)) * kDecorCell;
+      float h = layout.HeightAt(x, z);
+      if (h < 2.5f || slope(x, z) > 0.6f) continue;
+      float forest = forests.Fbm(x / 190, z / 190, 3);
+      float roll = Hash01(cx, cz, seed + 32);
+      Placed d;
+      d.position = {x, h, z};
+      d.yaw = Hash01(cx, cz, seed + 33) * 360;
+      d.scale = 0.7f + 0.6f * Hash01(cx, cz, seed + 34);
+      if (roll < 0.05f + 0.12f * Smooth((forest + 0.05f) / 0.2f)) {
+        if (!free(x, z, 0) || !layout.IsClear({x, z}, 0.6f)) continue;
+        d.kind = static_cast<int>(DecorKind::Bush);
+      } else if (roll < 0.5f) {
+        if (std::hypot(x - kLandingFlat.x, z - kLandingFlat.z) < kLandingFlat.radius || roadside.Near(x, z)) continue;
+        d.kind = static_cast<int>(DecorKind::Tuft);
+      } else {
+        continue;
+      }
+      layout.decor.push_back(d);
+    }
+  }
+
+  // The ground's colours: by height and slope, dry and dirt patches by noise, then the
+  // roads, the settlements' yards and the scenery's shadows.
+  const int n = kGroundMapSize;
+  const float texel = kIslandSize / n;
+  layout.ground.resize(static_cast<size_t>(n) * n);
+  // Colours at the field's samples first, blended to the texels after: far fewer noise calls.
+  std::vector<eng::Color> atSample(static_cast<size_t>(kResolution) * kResolution);
+  for (int zi = 0; zi < kResolution; ++zi) {
+    for (int xi = 0; xi < kResolution; ++xi) {
+      float x = xi * kStep, z = zi * kStep;
+      float h = field->At(xi, zi);
+      float s = slope(x, z);
+      float dry = 0.75f * Smooth((biome.Fbm(x / 150 + 4, z / 150, 2) + 0.05f) / 0.4f) + 0.4f * Smooth((h - 20) / 12);
+      eng::Color c = Mix(kGrass, kDryGrass, std::min(1.0f, dry));
+      c = Mix(c, kDirt, 0.7f * Smooth((patches.Fbm(x / 60, z / 60, 2) - 0.3f) / 0.15f));
+      c = Mix(c, kSand, 1 - Smooth((h - 1.4f) / 1.4f));
+      c = Mix(c, kWetSand, 1 - Smooth((h + 0.2f) / 0.8f));
+      c = Mix(c, kRock, Smooth((s - 0.5f) / 0.3f));
+      c = Mix(c, kCliff, Smooth((s - 0.95f) / 0.35f));
+      float v = 0.93f + 0.1f * shape.Detail().At(x / 9, z / 9);
+      atSample[static_cast<size_t>(zi) * kResolution + xi] = Scale(c, v);
+    }
+  }
+  for (int ty = 0; ty < n; ++ty) {
+    for (int tx = 0; tx < n; ++tx) {
+      float fx = (tx + 0.5f) * texel / kStep, fz = (ty + 0.5f) * texel / kStep;
+      int x0 = std::min(static_cast<int>(fx), kResolution - 2), z0 = std::min(static_cast<int>(fz), kResolution - 2);
+      float u = fx - x0, w = fz - z0;
+      auto S = [&](int x, int z) { return atSample[static_cast<size_t>(z) * kResolution + x]; };
+      eng::Color c = Mix(Mix(S(x0, z0), S(x0 + 1, z0), u), Mix(S(x0, z0 + 1), S(x0 + 1, z0 + 1), u), w);
+      float grain = 0.95f + 0.08f * Hash01(tx, ty, seed + 40);
+      layout.ground[static_cast<size_t>(ty) * n + tx] = Scale(c, grain);
+    }
+  }
+  // Paints a soft disc of colour (or darkening, when `shade` is below 1) on the ground map.
+  auto stamp = [&](float x, float z, float radius, eng::Color colour, float strength, float shade) {
+    int t0 = std::max(0, static_cast<int>((x - radius) / texel)), t1 = std::min(n - 1, static_cast<int>((x + radius) / texel));
+    int s0 = std::max(0, static_cast<int>((z - radius) / texel)), s1 = std::min(n - 1, static_cast<int>((z + radius) / texel));
+    for (int ty = s0; ty <= s1; ++ty)
+      for (int tx = t0; tx <= t1; ++tx) {
+        float d = std::hypot((tx + 0.5f) * texel - x, (ty + 0.5f) * texel - z);
+        float k = strength * (1 - Smooth((d - radius * 0.6f) / (radius * 0.4f)));
+        if (k <= 0) continue;
+        eng::Color& g = layout.ground[static_cast<size_t>(ty) * n + tx];
+        g = shade < 1 ? Scale(g, 1 - (1 - shade) * k) : Mix(g, colour, k);
+      }
+  };
+  for (const FlatSpot& s : layout.settlements) {
+    for (int k = 0; k < 40; ++k) {
+      float a = kTau * Hash01(k, 1, seed + 50), r = s.radius * 0.75f * std::sqrt(Hash01(k, 2, seed + 50));
+      stamp(s.x + std::cos(a) * r, s.z + std::sin(a) * r, 9, kYard, 0.55f, 1);
+    }
+  }
+  for (const Road& r : layout.roads)
+    for (size_t i = 0; i < r.points.size(); ++i) {
+      // Half-way points too, so the stamps join up.
+      eng::Vec2 p = r.points[i];
+      stamp(p.x, p.y, r.width * 0.6f, kRoad, 0.9f, 1);
+      if (i + 1 < r.points.size()) {
+        eng::Vec2 m = (p + r.points[i + 1]) * 0.5f;
+        stamp(m.x, m.y, r.width * 0.6f, kRoad, 0.9f, 1);
+      }
+    }
+  // Shadows: each thing's shade falls away from the sun, its length by its height.
+  eng::Vec2 away(-kToSun.x / kToSun.y, -kToSun.z / kToSun.y);
+  static constexpr float kTreeHeight[] = {9, 8, 9, 8}, kTreeCrown[] = {2.4f, 3.0f, 2.2f, 2.6f};
+  for (const Placed& t : layout.trees) {
+    float hgt = kTreeHeight[t.kind] * t.scale;
+    for (float f : {0.35f, 0.6f, 0.85f}) {
+      eng::Vec2 c = eng::Vec2(t.position.x, t.position.z) + away * (hgt * f);
+      stamp(c.x, c.y, kTreeCrown[t.kind] * t.scale * 1.3f, {}, 0.5f, 0.55f);
+    }
+  }
+  for (const Placed& r : layout.rocks) {
+    static constexpr float kRockR[] = {0.6f, 1.2f, 2.2f};
+    float rad = kRockR[r.kind] * r.scale;
+    eng::Vec2 c = eng::Vec2(r.position.x, r.position.z) + away * (rad * 0.7f);
+    stamp(c.x, c.y, rad * 1.4f, {}, 0.6f, 0.6f);
+  }
+  for (const Placed& b : layout.buildings) {
+    eng::Vec3 e = BuildingExtent(static_cast<BuildingKind>(b.kind));
+    float rad = std::max(1.0f, std::min(e.x, e.z) * 1.2f);
+    int steps = 1 + static_cast<int>(e.y * glm::length(away) / 2);
+    for (int k = 0; k <= steps; ++k) {
+      eng::Vec2 c = eng::Vec2(b.position.x, b.position.z) + away * (e.y * k / steps);
+      for (float along : {-0.6f, 0.0f, 0.6f}) {
+        eng::Vec2 p = c + Turn({along * e.x, along * e.z}, b.yaw);
+        stamp(p.x, p.y, rad, {}, 0.55f, 0.5f);
+      }
     }
   }
   return layout;
@@ -82,32 +493,106 @@ eng::SceneObject& BuildIsland(eng::Engine& engine, const IslandLayout& layout) {
   auto& island = engine.CreateObject("Island");
   island.SetLayer(kit::kLayerGround);
   island.AddComponent<eng::TerrainCollider>()->SetHeightField(layout.field);
+
+  // The ground map as a texture over the whole terrain.
+  const int n = kGroundMapSize;
+  auto groundMap = std::make_shared<eng::Texture>(n, n, eng::TextureFormat::RGB24, true);
+  groundMap->name = "GroundMap";
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) groundMap->SetPixel(x, y, layout.ground[static_cast<size_t>(y) * n + x]);
+
+  const eng::HeightField& f = *layout.field;
+  auto mesh = std::make_shared<eng::Mesh>();
+  mesh->name = "Terrain";
+  mesh->vertices.reserve(static_cast<size_t>(f.resolutionX) * f.resolutionZ);
+  float sx = f.size.x / (f.resolutionX - 1), sz = f.size.z / (f.resolutionZ - 1);
+  for (int zi = 0; zi < f.resolutionZ; ++zi) {
+    for (int xi = 0; xi < f.resolutionX; ++xi) {
+      int xa = std::max(0, xi - 1), xb = std::min(f.resolutionX - 1, xi + 1);
+      int za = std::max(0, zi - 1), zb = std::min(f.resolutionZ - 1, zi + 1);
+      eng::Vec3 n3(-(f.At(xb, zi) - f.At(xa, zi)) / ((xb - xa) * sx), 1, -(f.At(xi, zb) - f.At(xi, za)) / ((zb - za) * sz));
+      eng::MeshVertex v;
+      v.position = {xi * sx, f.At(xi, zi), zi * sz};
+      v.normal = glm::normalize(n3);
+      v.uv = {v.position.x / f.size.x, v.position.z / f.size.z};
+      mesh->vertices.push_back(v);
+    }
+  }
+  mesh->indices.reserve(static_cast<size_t>(f.resolutionX - 1) * (f.resolutionZ - 1) * 6);
+  for (int zi = 0; zi + 1 < f.resolutionZ; ++zi) {
+    for (int xi = 0; xi + 1 < f.resolutionX; ++xi) {
+      auto at = [&](int x, int z) { return static_cast<uint32_t>(z * f.resolutionX + x); };
+      // Front faces have (b - a) x (c - a) pointing into the ground.
+      for (uint32_t i : {at(xi, zi), at(xi + 1, zi), at(xi + 1, zi + 1), at(xi, zi), at(xi + 1, zi + 1), at(xi, zi + 1)})
+        mesh->indices.push_back(i);
+    }
+  }
+  mesh->Finish();
+
   auto* terrain = island.AddComponent<eng::MeshRenderer>();
   terrain->shape = eng::PrimitiveShape::Terrain;
   terrain->heightField = layout.field;
-  terrain->color = {0.36f, 0.55f, 0.3f, 1};
-  auto grass = std::make_shared<eng::Material>();
-  grass->name = "Grass";
-  grass->SetMainColor(terrain->color);
-  terrain->SetMaterial(grass);
+  terrain->mesh = mesh;
+  terrain->isStatic = true;
+  terrain->castShadows = false;
+  terrain->color = eng::Color::White();
+  auto ground = std::make_shared<eng::Material>();
+  ground->name = "Ground";
+  ground->mainTexture = groundMap;
+  ground->SetMainColor(eng::Color::White());
+  terrain->SetMaterial(ground);
 
-  auto& buildings = engine.CreateObject("Buildings");
-  auto concrete = std::make_shared<eng::Material>();
-  concrete->name = "Concrete";
-  concrete->SetMainColor({0.7f, 0.68f, 0.62f, 1});
-  int n = 0;
-  for (const auto& b : layout.buildings) {
-    auto& o = engine.CreateObject("Building" + std::to_string(++n), &buildings.GetTransform());
-    o.SetLayer(kit::kLayerGround);
-    o.GetTransform().SetPosition(b.position + eng::Vec3(0, b.size.y / 2, 0));
-    o.GetTransform().SetLocalScale(b.size);
-    o.AddComponent<eng::BoxCollider>();
-    auto* mesh = o.AddComponent<eng::MeshRenderer>();
-    mesh->shape = eng::PrimitiveShape::Box;
-    mesh->color = concrete->MainColor();
-    mesh->SetMaterial(concrete);
-  }
+  auto* env = island.AddComponent<eng::Environment>();
+  env->toSun = kToSun;
+  env->sunIntensity = 1.05f;
+  env->sea = true;
+  env->seaLevel = kSeaLevel;
+  env->fogStart = 180;
+  env->fogEnd = 1500;
   return island;
+}
+
+std::shared_ptr<eng::Texture> MakeMapPicture(const IslandLayout& layout, int size) {
+  auto picture = std::make_shared<eng::Texture>(size, size, eng::TextureFormat::RGB24, false);
+  picture->name = "IslandMap";
+  const int n = kGroundMapSize;
+  const float cell = kIslandSize / size;
+  eng::Vec3 light = glm::normalize(eng::Vec3(-0.5f, 0.75f, 0.45f));  // from the north-west, as maps are lit
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      float wx = (x + 0.5f) * cell, wz = (y + 0.5f) * cell;
+      float h = layout.HeightAt(wx, wz);
+      eng::Color c;
+      if (h < kSeaLevel) {
+        float depth = kSeaLevel - h;
+        c = Mix(kShallowWater, kDeepWater, Smooth(depth / 7));
+        if (depth < 0.35f) c = Mix(c, kFoam, 0.6f);
+      } else {
+        int gx = std::min(n - 1, x * n / size), gy = std::min(n - 1, y * n / size);
+        c = layout.ground[static_cast<size_t>(gy) * n + gx];
+        float dx = layout.HeightAt(wx + cell, wz) - layout.HeightAt(wx - cell, wz);
+        float dz = layout.HeightAt(wx, wz + cell) - layout.HeightAt(wx, wz - cell);
+        eng::Vec3 normal = glm::normalize(eng::Vec3(-dx, 2 * cell, -dz));
+        c = Scale(c, 0.55f + 0.6f * std::max(0.0f, glm::dot(normal, light)));
+      }
+      picture->SetPixel(x, y, c);
+    }
+  }
+  // Roads a little lighter than the ground, buildings as dark dots.
+  auto dot = [&](float wx, float wz, int radius, eng::Color colour) {
+    int px = static_cast<int>(wx / cell), py = static_cast<int>(wz / cell);
+    for (int dy = -radius; dy <= radius; ++dy)
+      for (int dx = -radius; dx <= radius; ++dx)
+        if (dx * dx + dy * dy <= radius * radius + radius) picture->SetPixel(px + dx, py + dy, colour);
+  };
+  for (const Road& r : layout.roads)
+    for (const eng::Vec2& p : r.points) dot(p.x, p.y, 1, Hex(0xC9AE82));
+  for (const Placed& b : layout.buildings) {
+    auto kind = static_cast<BuildingKind>(b.kind);
+    if (kind == BuildingKind::Fence || kind == BuildingKind::Wall) continue;
+    dot(b.position.x, b.position.z, kind == BuildingKind::Warehouse ? 3 : 2, Hex(0x3A2F2A));
+  }
+  return picture;
 }
 
 }  // namespace content

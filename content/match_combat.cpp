@@ -52,6 +52,9 @@ void BuildAI(eng::SceneObject& o, kit::KitFaction faction) {
   if (faction == kit::KitFaction::Enemy) o.SetTag("AI");
   auto* motor = o.AddComponent<kit::KitAIMotor>();
   motor->faction = faction;
+  // The ground cast starts a little above a step, below the houses' eaves and roofs, so a
+  // character beside a house is never lifted onto it.
+  motor->groundCastHeight = motor->maxStepUp + 0.4f;
   motor->zoneObjectName = CircleManager::kObjectName;
   auto* weapon = o.AddComponent<kit::KitWeapon>();
   weapon->weaponId = faction == kit::KitFaction::Enemy ? kEnemyRifle : kAllyRifle;
@@ -94,10 +97,10 @@ eng::SceneObject& CornerWidget(eng::SceneObject& parent, const std::string& name
 
 }  // namespace
 
-void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
+void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayout& island) {
   RegisterCombatTemplates(e);
-  const IslandLayout island = MakeIsland();
   const FlatSpot& landing = kLandingFlat;
+  auto islandPicture = MakeMapPicture(island, 512);
 
   // --- the zone and its wall ---
   eng::SceneObject* zoneObject = e.FindAnyByName(CircleManager::kObjectName);
@@ -111,7 +114,17 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
   auto& wall = e.CreateObject("ZoneWall");
   auto& wallShape = e.CreateObject("Wall", &wall.GetTransform());
   wallShape.GetTransform().SetLocalScale({1, 150, 1});  // a tall, unit-diameter cylinder
-  AddMesh(wallShape, eng::PrimitiveShape::Cylinder, {0.2f, 0.45f, 1, 0.35f});
+  // An energy wall: see-through cyan, brightest at its foot and fading out by 60 m up, with
+  // bands drifting up it.
+  auto& wallMesh = AddMesh(wallShape, eng::PrimitiveShape::Cylinder, {0.22f, 0.776f, 0.957f, 0.25f});
+  wallMesh.castShadows = false;
+  eng::Material& energy = wallMesh.GetMaterial();
+  energy.shader = "Zone/EnergyWall";
+  energy.SetFloat("_FadeHeight", 60);
+  energy.SetFloat("_BaseGlow", 1.5f);
+  energy.SetFloat("_BandCount", 14);
+  energy.SetFloat("_BandSpeed", 0.35f);
+  energy.EnableKeyword("_EMISSION");
   zone->m_transCircle = &wall.GetTransform();
 
   // --- the maps ---
@@ -126,7 +139,8 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
   auto& content = Widget(bigMap, "MapContent", {0, 0}, {700, 700});
   auto& mapImage = CornerWidget(content, "MapImage", {700, 700});
   auto* mapPicture = mapImage.AddComponent<eng::Image>();
-  mapPicture->color = {0.2f, 0.36f, 0.2f, 0.95f};  // the island's grass
+  mapPicture->picture = eng::Sprite::Create(islandPicture, {0, 0, 512, 512});
+  mapPicture->color = {1, 1, 1, 0.95f};
   mapPicture->raycastTarget = false;
   auto* clip = mapImage.AddComponent<CircleClip>();
   clip->m_mat = std::make_shared<eng::Material>("Map/ZoneClip");
@@ -154,6 +168,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
   auto& miniImage = CornerWidget(miniContent, "m_imgMap", {490, 490});
   auto* raw = miniImage.AddComponent<eng::RawImage>();
   raw->raycastTarget = false;
+  raw->texture = islandPicture;
   auto& arrow = Widget(mini, "m_playerArrow", {0, 0}, {20, 20});
   auto* arrowImage = arrow.AddComponent<eng::Image>();
   arrowImage->color = kArrowColor;
@@ -196,7 +211,8 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
   mapCam->orthographic = true;
   mapCam->orthographicSize = 60;
   mapCam->targetTexture = std::make_shared<eng::RenderTexture>(256, 256);
-  raw->texture = mapCam->targetTexture;
+  // The maps show the island's picture, made once; the camera follows but draws nothing.
+  mapCam->SetEnabled(false);
   auto& heading = e.CreateObject("targetObject_map", &mapCameraObject.GetTransform());
   mapCameraObject.AddComponent<MapCamera>()->targetObject_map = &heading.GetTransform();
 
@@ -209,7 +225,9 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player) {
   for (int i = 0; i < kEnemyCount; ++i) {
     float angle = 360.0f / kEnemyCount * i * eng::math::kDeg2Rad;
     float radius = 95 + 15 * (i % 4);
-    float x = landing.x + std::cos(angle) * radius, z = landing.z + std::sin(angle) * radius;
+    // Clear of trunks, rocks and walls, so nobody starts inside one.
+    eng::Vec2 spot = island.ClearSpotNear({landing.x + std::cos(angle) * radius, landing.z + std::sin(angle) * radius}, 1.2f);
+    float x = spot.x, z = spot.y;
     float y = island.field->SampleHeight(x, z);
     auto& p = e.CreateObject("EnemyPoint" + std::to_string(i), &spawners.GetTransform());
     p.GetTransform().SetPosition({x, y + 0.2f, z});

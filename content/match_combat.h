@@ -3,10 +3,12 @@
 // companion spawners with their templates, and the player's weapon, counters, gauge and
 // death notice. The match scene builder calls it once the player exists.
 #include "engine/engine.h"
+#include "island.h"
 
 namespace content {
 
-void BuildMatchCombat(eng::Engine& engine, eng::SceneObject& player);
+// The island is the one the scene stands on; the maps show its picture.
+void BuildMatchCombat(eng::Engine& engine, eng::SceneObject& player, const IslandLayout& island);
 
 // The zone damage that kills the player in about a minute outside (it applies every
 // physics step: 50 a second).

@@ -10,6 +10,7 @@
 #include "input/HandlerSimulation.h"
 #include "input/InputSimulation.h"
 #include "island.h"
+#include "scenery.h"
 #include "match/BigFly.h"
 #include "match/PlaneController.h"
 #include "match_cars.h"
@@ -48,11 +49,10 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     auto* buttons = inputRoot.AddComponent<InputSimulation>();
     inputRoot.AddComponent<HandlerSimulation>();
 
-    BuildIsland(e, MakeIsland());
-    // The sun, sky, fog and sea the window draws with.
-    auto* environment = e.CreateObject("Environment").AddComponent<eng::Environment>();
-    environment->sea = true;
-    environment->seaLevel = 0.5f;
+    // The island's terrain carries the scene's sun, sky, fog and sea (its Environment).
+    const IslandLayout island = MakeIsland();
+    BuildIsland(e, island);
+    BuildScenery(e, island);
 
     auto& cameraObject = e.CreateObject("KitCamera");
     cameraObject.SetTag("MainCamera");
@@ -78,7 +78,9 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     jump.SetActive(false);
     auto& flightMap = Widget(canvas, "mapKorpus", {-760, 340}, {300, 300});
     auto* flightMapImage = flightMap.AddComponent<eng::Image>();
-    flightMapImage->color = {0.16f, 0.3f, 0.18f, 0.85f};  // the island seen from the plane
+    auto mapPicture = MakeMapPicture(island, 512);
+    flightMapImage->picture = eng::Sprite::Create(mapPicture, {0, 0, 512, 512});
+    flightMapImage->color = {1, 1, 1, 0.9f};  // the island seen from the plane
     flightMapImage->raycastTarget = false;
 
     // The plane; the flight-phase set is a sibling, so hiding it never stops the plane's
@@ -94,7 +96,7 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     PlayerParts player = BuildPlayer(e, plane.GetTransform(), jump, cameraObject, *buttons);
     BuildMatchCars(e, *player.root, cameraObject, *buttons);
     state->player = &player.root->GetTransform();
-    BuildMatchCombat(e, *player.root);
+    BuildMatchCombat(e, *player.root, island);
     // Ahead of and above the plane, looking back at it, so the flight shows the plane and the
     // island below (the yaw stays the one walking after the landing is measured from).
     auto* followCamera = cameraObject.GetComponent<kit::KitCamera>();

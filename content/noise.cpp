@@ -1,0 +1,78 @@
+#include "noise.h"
+
+#include <cmath>
+#include <numeric>
+
+#include "engine/random.h"
+
+namespace content {
+
+Noise2::Noise2(uint32_t seed) {
+  std::array<uint8_t, 256> p{};
+  std::iota(p.begin(), p.end(), 0);
+  eng::Random rng(seed);
+  for (int i = 255; i > 0; --i) std::swap(p[i], p[rng.Range(0, i + 1)]);
+  for (int i = 0; i < 512; ++i) perm_[i] = p[i & 255];
+}
+
+float Noise2::Grad(int hash, float x, float y) const {
+  // Eight directions round the circle.
+  switch (hash & 7) {
+    case 0: return x + y;
+    case 1: return x - y;
+    case 2: return -x + y;
+    case 3: return -x - y;
+    case 4: return x;
+    case 5: return -x;
+    case 6: return y;
+    default: return -y;
+  }
+}
+
+float Noise2::At(float x, float y) const {
+  float fx = std::floor(x), fy = std::floor(y);
+  int xi = static_cast<int>(fx) & 255, yi = static_cast<int>(fy) & 255;
+  float dx = x - fx, dy = y - fy;
+  auto fade = [](float t) { return t * t * t * (t * (t * 6 - 15) + 10); };
+  float u = fade(dx), v = fade(dy);
+  int aa = perm_[perm_[xi] + yi], ab = perm_[perm_[xi] + yi + 1];
+  int ba = perm_[perm_[xi + 1] + yi], bb = perm_[perm_[xi + 1] + yi + 1];
+  float x1 = Grad(aa, dx, dy) + u * (Grad(ba, dx - 1, dy) - Grad(aa, dx, dy));
+  float x2 = Grad(ab, dx, dy - 1) + u * (Grad(bb, dx - 1, dy - 1) - Grad(ab, dx, dy - 1));
+  return (x1 + v * (x2 - x1)) * 0.7f;
+}
+
+float Noise2::Fbm(float x, float y, int octaves) const {
+  float sum = 0, weight = 1, total = 0;
+  for (int i = 0; i < octaves; ++i) {
+    sum += At(x, y) * weight;
+    total += weight;
+    weight *= 0.5f;
+    // Each octave turned a little, so their grids never line up.
+    float nx = x * 1.6f - y * 1.2f + 17.3f, ny = x * 1.2f + y * 1.6f - 4.1f;
+    x = nx;
+    y = ny;
+  }
+  return sum / total;
+}
+
+float Noise2::Ridge(float x, float y, int octaves) const {
+  float r = 1 - std::abs(Fbm(x, y, octaves)) * 1.6f;
+  r = std::max(0.0f, r);
+  return r * r;
+}
+
+uint32_t Hash2(int x, int y, uint32_t seed) {
+  uint32_t h = seed ^ 0x9E3779B9u;
+  h ^= static_cast<uint32_t>(x) * 0x85EBCA6Bu;
+  h = (h << 13) | (h >> 19);
+  h ^= static_cast<uint32_t>(y) * 0xC2B2AE35u;
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  h *= 0x846CA68Bu;
+  h ^= h >> 16;
+  return h;
+}
+
+}  // namespace content

@@ -1,0 +1,27 @@
+#pragma once
+// Smooth 2D gradient noise on a seeded permutation, for shaping and colouring the island.
+#include <array>
+#include <cstdint>
+
+namespace content {
+
+class Noise2 {
+ public:
+  explicit Noise2(uint32_t seed);
+  // About -1..1, smooth, one feature per unit.
+  float At(float x, float y) const;
+  // Octaves of At, each twice the frequency and half the weight; about -1..1.
+  float Fbm(float x, float y, int octaves) const;
+  // Sharp crests where At crosses zero: 0 (valleys) .. 1 (crests).
+  float Ridge(float x, float y, int octaves) const;
+
+ private:
+  float Grad(int hash, float x, float y) const;
+  std::array<uint8_t, 512> perm_{};
+};
+
+// A well-mixed 32-bit hash of two integers and a seed: per-cell jitter without a generator.
+uint32_t Hash2(int x, int y, uint32_t seed);
+inline float Hash01(int x, int y, uint32_t seed) { return static_cast<float>(Hash2(x, y, seed) >> 8) / 16777215.0f; }
+
+}  // namespace content
