@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KitCharacter.h"
+#include "engine/modules/camera.h"
 #include "match/PlaneController.h"
 #include "render/window.h"
 #include "shell/DataItem.h"
@@ -65,9 +66,24 @@ void BM_WindowFrame_Match(benchmark::State& state) {
   for (int i = 0; i < 6000 && !(DataItem::Instance && DataItem::Instance->isGameStart); ++i) engine.Step();
   if (!DataItem::Instance || !DataItem::Instance->isGameStart) return state.SkipWithError("the player never landed");
   engine.RunSeconds(2);
-  // Everyone's health is topped up so that the match stays as it is.
+  // A fight on screen: every other character brought to 12..40 m in front of the player's
+  // camera, where the enemies see the player and shoot. Everyone's health is topped up so
+  // that the match stays as it is.
+  eng::Transform& player = engine.FindWithTag("Player")->GetTransform();
+  eng::Camera* camera = eng::Camera::Main(engine);
+  eng::Vec3 ahead = camera ? camera->GetTransform().Forward() : eng::Vec3(0, 0, 1);
+  ahead = glm::normalize(eng::Vec3(ahead.x, 0, ahead.z));
+  eng::Vec3 side(ahead.z, 0, -ahead.x);
   std::vector<eng::Ref<kit::KitCharacter>> everyone;
-  for (kit::KitCharacter* c : engine.FindObjectsOfType<kit::KitCharacter>()) everyone.emplace_back(c);
+  int placed = 0;
+  for (kit::KitCharacter* c : engine.FindObjectsOfType<kit::KitCharacter>()) {
+    everyone.emplace_back(c);
+    if (&c->GetTransform() == &player) continue;
+    float across = static_cast<float>(placed % 5 - 2) * 6, along = 12 + static_cast<float>(placed / 5) * 12;
+    c->GetTransform().SetPosition(player.Position() + ahead * along + side * across + eng::Vec3(0, 1, 0));
+    ++placed;
+  }
+  engine.RunSeconds(1);
   for (auto _ : state) {
     engine.Step();
     for (auto& c : everyone)

@@ -1,6 +1,9 @@
 #include "engine/modules/audio.h"
 #include "match_cars.h"
 
+#include <functional>
+#include <string>
+
 #include "KitLayers.h"
 #include "canvas_layers.h"
 #include "match_parts.h"
@@ -13,6 +16,7 @@
 #include "shell_templates.h"
 #include "vehicle/MatchPlayerInput.h"
 #include "vehicle/MoveCamera.h"
+#include "vehicle/CarLook.h"
 #include "vehicle/ThirdCamera.h"
 #include "vehicle/TriggerDrive.h"
 #include "vehicle/VehicleController.h"
@@ -22,6 +26,47 @@ namespace content {
 namespace {
 
 constexpr float kWheelRadius = 0.4f;
+
+eng::SceneObject& Part(eng::Engine& engine, eng::Transform& parent, const std::string& name, eng::PrimitiveShape shape,
+                       eng::Vec3 at, eng::Vec3 size, eng::Color color, eng::Vec3 euler = eng::Vec3(0)) {
+  auto& o = engine.CreateObject(name, &parent);
+  o.GetTransform().SetLocalPosition(at);
+  o.GetTransform().SetLocalEulerAngles(euler);
+  o.GetTransform().SetLocalScale(size);
+  auto* r = o.AddComponent<eng::MeshRenderer>();
+  r->shape = shape;
+  r->color = color;
+  return o;
+}
+
+// Body, cabin, windows, bumpers and lights under a pivot that leans in turns.
+eng::Transform& CarBody(eng::Engine& engine, eng::SceneObject& car, eng::Color paint) {
+  using Shape = eng::PrimitiveShape;
+  auto& shell = engine.CreateObject("Shell", &car.GetTransform());
+  eng::Transform& s = shell.GetTransform();
+  eng::Color roof{paint.r * 0.85f + 0.1f, paint.g * 0.85f + 0.1f, paint.b * 0.85f + 0.1f, 1};
+  const eng::Color glass{0.16f, 0.24f, 0.32f, 1}, trim{0.16f, 0.16f, 0.17f, 1}, lamp{1, 0.96f, 0.78f, 1},
+      tail{0.8f, 0.1f, 0.08f, 1};
+  Part(engine, s, "Body", Shape::Box, {0, -0.05f, 0}, {1.8f, 0.55f, 4}, paint);
+  Part(engine, s, "Hood", Shape::Box, {0, 0.29f, 1.3f}, {1.7f, 0.12f, 1.3f}, paint);
+  Part(engine, s, "Cabin", Shape::Box, {0, 0.56f, -0.35f}, {1.6f, 0.62f, 1.9f}, roof);
+  Part(engine, s, "SideWindows", Shape::Box, {0, 0.6f, -0.35f}, {1.62f, 0.36f, 1.6f}, glass);
+  Part(engine, s, "Windscreen", Shape::Box, {0, 0.56f, 0.62f}, {1.5f, 0.5f, 0.06f}, glass, {-22, 0, 0});
+  Part(engine, s, "RearWindow", Shape::Box, {0, 0.58f, -1.31f}, {1.5f, 0.44f, 0.06f}, glass, {15, 0, 0});
+  Part(engine, s, "FrontBumper", Shape::Box, {0, -0.26f, 2.04f}, {1.86f, 0.2f, 0.18f}, trim);
+  Part(engine, s, "RearBumper", Shape::Box, {0, -0.26f, -2.04f}, {1.86f, 0.2f, 0.18f}, trim);
+  for (float x : {-0.62f, 0.62f}) {
+    Part(engine, s, "Headlight", Shape::Box, {x, 0.02f, 2.005f}, {0.32f, 0.14f, 0.04f}, lamp);
+    Part(engine, s, "TailLight", Shape::Box, {x, 0.05f, -2.005f}, {0.3f, 0.12f, 0.04f}, tail);
+  }
+  return s;
+}
+
+eng::Color Paint(const std::string& name) {
+  const eng::Color paints[3] = {{0.78f, 0.33f, 0.24f, 1}, {0.24f, 0.44f, 0.66f, 1}, {0.85f, 0.7f, 0.29f, 1}};
+  size_t h = std::hash<std::string>{}(name);
+  return paints[h % 3];
+}
 // Around the car, so that the exit spot (3 left, 2 forward of the car) lies outside it
 // whatever the car's heading.
 constexpr eng::Vec3 kDriveVolume{3.6f, 2.5f, 5.5f};
@@ -32,10 +77,14 @@ eng::WheelCollider& Wheel(eng::Engine& engine, eng::SceneObject& car, const std:
   auto* wheel = object.AddComponent<eng::WheelCollider>();
   wheel->radius = kWheelRadius;
   wheel->suspensionDistance = 0.3f;
+  // The controller sets the model's pose from the collider's; the tyre lies on its side in it.
   auto& model = engine.CreateObject(name + "Model", &object.GetTransform());
-  model.GetTransform().SetLocalScale({2 * kWheelRadius, 0.25f, 2 * kWheelRadius});
-  model.GetTransform().SetLocalEulerAngles({0, 0, 90});
-  model.AddComponent<eng::MeshRenderer>()->shape = eng::PrimitiveShape::Cylinder;
+  eng::Transform& m = model.GetTransform();
+  Part(engine, m, "Tyre", eng::PrimitiveShape::Cylinder, {0, 0, 0}, {2 * kWheelRadius, 0.13f, 2 * kWheelRadius},
+       {0.1f, 0.1f, 0.11f, 1}, {0, 0, 90});
+  Part(engine, m, "Hub", eng::PrimitiveShape::Cylinder, {0, 0, 0}, {1.1f * kWheelRadius, 0.135f, 1.1f * kWheelRadius},
+       {0.7f, 0.7f, 0.72f, 1}, {0, 0, 90});
+  Part(engine, m, "Spoke", eng::PrimitiveShape::Box, {0, 0, 0}, {0.28f, 0.1f, 1.3f * kWheelRadius}, {0.3f, 0.3f, 0.32f, 1});
   return *wheel;
 }
 
@@ -53,9 +102,7 @@ VehicleController& BuildCar(eng::Engine& engine, const std::string& name, eng::V
   body->SetAngularDrag(0.5f);
   // Low down between the axles, so the car leans into corners instead of rolling over.
   body->SetCenterOfMass({0, -0.45f, 0});
-  auto& shell = engine.CreateObject("Body", &car.GetTransform());
-  shell.GetTransform().SetLocalScale({1.8f, 0.8f, 4});
-  shell.AddComponent<eng::MeshRenderer>()->shape = eng::PrimitiveShape::Box;
+  car.AddComponent<CarLook>()->shell = &CarBody(engine, car, Paint(name));
 
   auto* controller = car.AddComponent<VehicleController>();
   AxleInfo front, rear;

@@ -1,11 +1,14 @@
 #include "KitBodyLook.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "KitAIController.h"
 #include "KitAIMotor.h"
+#include "KitLayers.h"
 #include "KitMotor.h"
 #include "KitShooterInput.h"
 #include "engine/engine.h"
@@ -172,8 +175,163 @@ void KitBodyLook::Build() {
     add(kRifle, "RifleBarrel", Shape::Box, {0.03f, 0.03f, 0.34f}, {0, 0.05f, 0.52f}, metal);
     add(kRifle, "RifleStock", Shape::Box, {0.045f, 0.11f, 0.24f}, {0, 0.0f, -0.22f}, wood);
     add(kRifle, "RifleMagazine", Shape::Box, {0.04f, 0.15f, 0.06f}, {0, -0.07f, 0.16f}, metal, Pitch(12));
+    BuildEffects(m);
   }
   Apply({}, 0);
+}
+
+namespace {
+
+eng::LineRenderer& Line(eng::Engine& e, eng::Transform& parent, const char* name) {
+  auto& o = e.CreateObject(name, &parent);
+  auto* line = o.AddComponent<eng::LineRenderer>();
+  line->useWorldSpace = true;
+  line->SetPositionCount(0);
+  return *line;
+}
+
+eng::Color ImpactColor(KitBodyLook::Impact kind, bool bits) {
+  switch (kind) {
+    case KitBodyLook::Impact::Dust: return {0.66f, 0.56f, 0.42f, 1};
+    case KitBodyLook::Impact::Splinters: return bits ? eng::Color{0.42f, 0.27f, 0.13f, 1} : eng::Color{0.7f, 0.6f, 0.45f, 1};
+    case KitBodyLook::Impact::Sparks: return bits ? eng::Color{1, 0.86f, 0.42f, 1} : eng::Color{0.62f, 0.62f, 0.6f, 1};
+    case KitBodyLook::Impact::Blood: return {0.55f, 0.08f, 0.06f, 1};
+  }
+  return eng::Color::White();
+}
+
+eng::Color Fade(eng::Color c, float alpha) { return {c.r, c.g, c.b, c.a * std::clamp(alpha, 0.0f, 1.0f)}; }
+
+// A fixed scatter for an impact's bits, from the shot's own number (never the game's random
+// generator, which the window must not disturb).
+Vec3 Scatter(uint32_t seed, int i) {
+  uint32_t h = seed ^ (0x9E3779B9u * static_cast<uint32_t>(i + 1));
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  auto unit = [&](int shift) { return ((h >> shift) & 255) / 127.5f - 1; };
+  return {unit(0), unit(8), unit(16)};
+}
+
+}  // namespace
+
+void KitBodyLook::BuildEffects(eng::Transform& model) {
+  eng::Engine& e = GetEngine();
+  flash_ = &Line(e, model, "MuzzleFlash");
+  tracer_ = &Line(e, model, "Tracer");
+  for (Puff& p : puffs_) {
+    p.cloud = &Line(e, model, "ImpactPuff");
+    for (auto& bit : p.bits) bit = &Line(e, model, "ImpactBit");
+  }
+}
+
+KitBodyLook::Impact KitBodyLook::ImpactOf(const eng::SceneObject* hit) {
+  if (!hit || hit->GetComponent<eng::TerrainCollider>()) return Impact::Dust;
+  if (hit->GetComponentInParent<KitCharacter>()) return Impact::Blood;
+  if (hit->Layer() == kLayerVehicle) return Impact::Sparks;
+  for (const eng::Transform* t = &hit->GetTransform(); t; t = t->Parent()) {
+    std::string name = t->Object().Name();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* wood : {"tree", "trunk", "wood", "log", "fence", "crate", "plank"})
+      if (name.find(wood) != std::string::npos) return Impact::Splinters;
+  }
+  return Impact::Sparks;  // stone, concrete, metal
+}
+
+eng::Vec3 KitBodyLook::Muzzle() const {
+  if (bones_.size() <= kRifle) return GetTransform().Position();
+  return GetTransform().TransformPoint(bones_[kRifle].Apply({0, 0.05f, 0.7f}));
+}
+
+bool KitBodyLook::Urgent(uint64_t frame) const {
+  const KitWeapon* w = weapon_.Get();
+  bool newShot = w && w->LastTrace().frame == frame && frame != lastTraceFrame_;
+  return newShot || GetEngine().Time() < fxUntil_;
+}
+
+void KitBodyLook::ShowShots(const eng::PoseContext& c) {
+  const KitWeapon* w = weapon_.Get();
+  double now = c.time;
+  if (w && w->LastTrace().frame != 0 && w->LastTrace().frame != lastTraceFrame_) {
+    const KitWeapon::Trace& t = w->LastTrace();
+    lastTraceFrame_ = t.frame;
+    // A round from long ago (the body was not posed since) is not shown late.
+    if (c.frame - t.frame < 8) {
+      fxShot_ = now;
+      fxFrom_ = Muzzle();
+      fxTo_ = t.to;
+      fxUntil_ = now + 0.5;
+      if (t.hit) {
+        Puff& p = puffs_[nextPuff_];
+        nextPuff_ = (nextPuff_ + 1) % 2;
+        p.born = now;
+        p.at = t.to;
+        p.normal = glm::length(t.normal) > 1e-4f ? glm::normalize(t.normal) : Vec3(0, 1, 0);
+        p.kind = ImpactOf(t.hitObject.Get());
+        p.seed = static_cast<uint32_t>(t.frame) * 2654435761u + static_cast<uint32_t>(w->shots);
+      }
+    }
+  }
+  float age = static_cast<float>(now - fxShot_);
+  if (eng::LineRenderer* f = flash_.Get()) {
+    if (age < 0.05f) {
+      Vec3 muzzle = Muzzle();
+      Vec3 forward = GetTransform().TransformDirection(bones_[kRifle].rotation * Vec3(0, 0, 1));
+      f->SetPositions({muzzle, muzzle + forward * 0.22f, muzzle + forward * 0.5f});
+      f->startWidth = 0.34f;
+      f->endWidth = 0.04f;
+      f->startColor = {1, 0.9f, 0.45f, 1};
+      f->endColor = {1, 0.5f, 0.08f, 0.7f};
+    } else {
+      f->SetPositionCount(0);
+    }
+  }
+  if (eng::LineRenderer* tr = tracer_.Get()) {
+    if (age < 0.08f) {
+      // The streak's tail runs after its head: whole in the frame it is fired.
+      Vec3 tail = glm::mix(fxFrom_, fxTo_, std::clamp(age / 0.08f, 0.0f, 1.0f) * 0.7f);
+      tr->SetPositions({tail, fxTo_});
+      tr->startWidth = 0.035f;
+      tr->endWidth = 0.05f;
+      tr->startColor = {1, 0.85f, 0.5f, 0.35f};
+      tr->endColor = {1, 0.95f, 0.7f, 0.95f};
+    } else {
+      tr->SetPositionCount(0);
+    }
+  }
+  for (Puff& p : puffs_) {
+    float a = static_cast<float>(now - p.born) / 0.45f;
+    bool alive = a >= 0 && a < 1;
+    if (eng::LineRenderer* cloud = p.cloud.Get()) {
+      if (alive) {
+        cloud->SetPositions({p.at, p.at + p.normal * (0.12f + 0.55f * a) + Vec3(0, 0.25f * a, 0)});
+        cloud->startWidth = 0.2f + 0.5f * a;
+        cloud->endWidth = 0.12f + 0.7f * a;
+        eng::Color col = ImpactColor(p.kind, false);
+        cloud->startColor = Fade(col, 0.85f * (1 - a));
+        cloud->endColor = Fade(col, 0.5f * (1 - a));
+      } else {
+        cloud->SetPositionCount(0);
+      }
+    }
+    bool flying = alive && a < 0.6f && p.kind != Impact::Dust;
+    for (int i = 0; i < 3; ++i) {
+      eng::LineRenderer* bit = p.bits[i].Get();
+      if (!bit) continue;
+      if (!flying) {
+        bit->SetPositionCount(0);
+        continue;
+      }
+      Vec3 dir = glm::normalize(p.normal + Scatter(p.seed, i) * 0.9f + Vec3(0, 0.2f, 0));
+      float travel = 0.05f + 1.6f * a;
+      Vec3 head = p.at + dir * travel + Vec3(0, -1.5f * a * a, 0);
+      bit->SetPositions({head - dir * 0.14f, head});
+      bit->startWidth = bit->endWidth = p.kind == Impact::Sparks ? 0.025f : 0.035f;
+      eng::Color col = ImpactColor(p.kind, true);
+      bit->startColor = Fade(col, 0.3f);
+      bit->endColor = Fade(col, 1 - a / 0.6f);
+    }
+  }
 }
 
 eng::BoneTransform KitBodyLook::BoneInModel(int bone) const {
@@ -261,6 +419,7 @@ void KitBodyLook::Pose(const eng::PoseContext& context) {
   Build();
   float dt = std::min(context.delta, 0.25f);
   Apply(Read(context.time, dt), dt);
+  ShowShots(context);
 }
 
 void KitBodyLook::SolveArm(int upper, int fore, int hand, Vec3 target, Vec3 pole) {

@@ -60,11 +60,16 @@ class KitBodyLook : public eng::Poser {
   KitOutfit outfit = PlayerOutfit();
   bool rifle = true;
 
+  // What a round's impact throws up, from what it hit.
+  enum class Impact { Dust, Splinters, Sparks, Blood };
+  static Impact ImpactOf(const eng::SceneObject* hit);
+
   // Bone names: "Hips", "Spine", "Chest", "Neck", "Head", "UpperArmL", "ForearmL", "HandL",
   // (R alike), "ThighL", "ShinL", "FootL" (R alike), "Rifle".
   static constexpr float kSoleBelowAnkle = 0.06f;
 
   void Pose(const eng::PoseContext& context) override;
+  bool Urgent(uint64_t frame) const override;
   // Builds the model now if it is not there (the first pose does it).
   void Build();
   bool Built() const { return built_; }
@@ -82,7 +87,23 @@ class KitBodyLook : public eng::Poser {
 
   void OnCreate() override;
 
+  // The shot effects' lines (for tests): muzzle flash, tracer, and the impact puffs' clouds.
+  const eng::LineRenderer* Flash() const { return flash_.Get(); }
+  const eng::LineRenderer* Tracer() const { return tracer_.Get(); }
+  eng::Vec3 Muzzle() const;
+
  private:
+  struct Puff {
+    eng::Ref<eng::LineRenderer> cloud;
+    eng::Ref<eng::LineRenderer> bits[3];
+    double born = -99;
+    eng::Vec3 at{0}, normal{0, 1, 0};
+    Impact kind = Impact::Dust;
+    uint32_t seed = 0;
+  };
+  void BuildEffects(eng::Transform& model);
+  void ShowShots(const eng::PoseContext& context);
+
   void SolveArm(int upper, int fore, int hand, eng::Vec3 target, eng::Vec3 pole);
   void SolveLeg(int thigh, int shin, int foot, eng::Vec3 ankle, float footPitch);
 
@@ -100,6 +121,12 @@ class KitBodyLook : public eng::Poser {
   float lastHealth_ = -1;
   double hitTime_ = -99, deathTime_ = -1, canopyTime_ = -1, reloadStart_ = -1;
   int lastShots_ = -1;
+  uint64_t lastTraceFrame_ = 0;
+  eng::Ref<eng::LineRenderer> flash_, tracer_;
+  Puff puffs_[2];
+  int nextPuff_ = 0;
+  double fxShot_ = -99, fxUntil_ = -99;
+  eng::Vec3 fxFrom_{0}, fxTo_{0};
   double shotTime_ = -99;
 };
 

@@ -161,6 +161,11 @@ KitShot KitWeapon::Fire(KitCharacter& shooter, eng::Vec3 origin, eng::Vec3 direc
   nextShot_ = engine.Time() + data_.fireInterval;
   eng::Vec3 dir = Spread(engine, direction, spreadDegrees);
   shot.hit = CastFromShooter(engine, shooter.Object(), origin, dir, data_.range, shot.rayHit);
+  trace_.frame = engine.FrameCount();
+  trace_.hit = shot.hit;
+  trace_.to = shot.hit ? shot.rayHit.point : origin + dir * data_.range;
+  trace_.normal = shot.hit ? shot.rayHit.normal : -dir;
+  trace_.hitObject = shot.hit && shot.rayHit.collider ? &shot.rayHit.collider->Object() : nullptr;
   if (shot.hit) {
     KitCharacter* target = CharacterOf(shot.rayHit);
     if (target && target != &shooter && !target->isDead && FactionOf(*target) != FactionOf(shooter)) {

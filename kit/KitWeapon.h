@@ -83,6 +83,16 @@ class KitWeapon : public eng::Component {
   eng::ClipRef shotSound, shotFarSound, reloadSound, emptySound;
   float farShotDistance = 60;
 
+  // The last round fired, for what the window draws of it (flash, tracer, impact).
+  struct Trace {
+    uint64_t frame = 0;      // the engine frame it was fired in; 0: none yet
+    eng::Vec3 to{0};         // where it hit, or the end of its range
+    eng::Vec3 normal{0, 1, 0};
+    bool hit = false;
+    eng::ObjectRef hitObject;  // what it hit
+  };
+  const Trace& LastTrace() const { return trace_; }
+
   const KitWeaponData& Data() const { return data_; }
   bool Ready() const { return ready_; }
   // Takes the figures of that weapon and fills its clip; false (one error) when unknown.
@@ -101,6 +111,7 @@ class KitWeapon : public eng::Component {
   void ShowAmmo();
   void PlaySound(const eng::ClipRef& clip);
   KitWeaponData data_;
+  Trace trace_;
   bool ready_ = false;
   double nextShot_ = 0, reloadDone_ = 0;
 };

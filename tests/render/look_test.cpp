@@ -21,6 +21,21 @@ struct Stick : eng::Component, kit::AxisSource {
   float GetVertical() const override { return v; }
 };
 
+// Fires the weapon in its per-frame hook of the frame it is asked to, as the game's shooters do.
+struct Trigger : eng::Component {
+  eng::Ref<kit::KitWeapon> weapon;
+  eng::Ref<kit::KitCharacter> shooter;
+  eng::Vec3 direction{0, 0, 1};
+  bool pull = false;
+  uint64_t firedIn = 0;
+  void OnUpdate() override {
+    if (!pull) return;
+    pull = false;
+    eng::Vec3 eye = shooter->GetTransform().Position() + eng::Vec3(0, 1.5f, 0);
+    if (weapon->Fire(*shooter, eye, direction, 0).fired) firedIn = GetEngine().FrameCount();
+  }
+};
+
 class LookTest : public WindowTest {
  protected:
   LookTest() {
@@ -160,6 +175,68 @@ TEST_F(LookTest, FreeFallAndCanopyPosesDifferFromStanding) {
   EXPECT_GT(render::DifferingShare(standing, hanging, 40), 0.002);
 }
 
+// A shot shows its muzzle flash and its tracer (from the muzzle to where the round hit) in
+// the frame it is fired, and an impact puff where it landed; a few frames on, all are gone.
+TEST_F(LookTest, AShotDrawsAFlashAndATracerInTheFrameItIsFired) {
+  ASSERT_TRUE(Open());
+  Scene();
+  auto* weapon = motor->Object().AddComponent<kit::KitWeapon>();
+  ASSERT_TRUE(weapon->Equip(1));
+  auto* trigger = motor->Object().AddComponent<Trigger>();
+  trigger->weapon = weapon;
+  trigger->shooter = motor;
+  // Ahead and down, onto the ground 6 m in front.
+  trigger->direction = glm::normalize(eng::Vec3(0, -1.5f, 6));
+  RunFrames(10);
+  FollowFromSide();
+  RunFrames(2);
+  ASSERT_TRUE(look->Flash());
+  ASSERT_TRUE(look->Tracer());
+  EXPECT_EQ(look->Flash()->PositionCount(), 0);
+  EXPECT_EQ(look->Tracer()->PositionCount(), 0);
+  const eng::Color flashColour{1, 0.9f, 0.45f, 1};
+  int before = render::CountColor(Shot(), 0, 0, kWidth, kHeight, flashColour, 0.08f);
+
+  trigger->pull = true;
+  RunFrames(1);
+  ASSERT_EQ(trigger->firedIn, engine().FrameCount());
+  ASSERT_GT(look->Flash()->PositionCount(), 1);
+  ASSERT_EQ(look->Tracer()->PositionCount(), 2);
+  EXPECT_LT(glm::distance(look->Flash()->GetPosition(0), look->Muzzle()), 0.01f);
+  EXPECT_LT(glm::distance(look->Tracer()->GetPosition(0), look->Muzzle()), 0.01f);
+  EXPECT_LT(glm::distance(look->Tracer()->GetPosition(1), weapon->LastTrace().to), 0.01f);
+  EXPECT_NEAR(weapon->LastTrace().to.y, 0.0f, 0.05f);
+  int during = render::CountColor(Shot(), 0, 0, kWidth, kHeight, flashColour, 0.08f);
+  EXPECT_GT(during, before + 10) << "no flash drawn";
+
+  RunFrames(15);  // 0.3 s
+  EXPECT_EQ(look->Flash()->PositionCount(), 0);
+  EXPECT_EQ(look->Tracer()->PositionCount(), 0);
+}
+
+// What an impact throws up follows what the round hit.
+TEST_F(LookTest, ImpactsFollowTheSurface) {
+  auto& ground = engine().CreateObject("Ground");
+  ground.AddComponent<eng::TerrainCollider>();
+  auto& car = engine().CreateObject("Car");
+  car.SetLayer(kit::kLayerVehicle);
+  auto& tree = engine().CreateObject("PineTree3");
+  auto& trunk = engine().CreateObject("Part", &tree.GetTransform());
+  auto& rock = engine().CreateObject("Rock");
+  engine().BeginBuild();
+  auto& enemy = engine().CreateObject("Enemy");
+  enemy.AddComponent<kit::KitCharacter>();
+  auto& limb = engine().CreateObject("Capsule", &enemy.GetTransform());
+  engine().EndBuild();
+  using I = kit::KitBodyLook::Impact;
+  EXPECT_EQ(kit::KitBodyLook::ImpactOf(&ground), I::Dust);
+  EXPECT_EQ(kit::KitBodyLook::ImpactOf(nullptr), I::Dust);
+  EXPECT_EQ(kit::KitBodyLook::ImpactOf(&car), I::Sparks);
+  EXPECT_EQ(kit::KitBodyLook::ImpactOf(&trunk), I::Splinters);
+  EXPECT_EQ(kit::KitBodyLook::ImpactOf(&rock), I::Sparks);
+  EXPECT_EQ(kit::KitBodyLook::ImpactOf(&limb), I::Blood);
+}
+
 // Headless (no window module), nothing is posed and no body parts exist.
 TEST_F(LookTest, HeadlessBuildsAndPosesNothing) {
   Scene();
@@ -168,6 +245,7 @@ TEST_F(LookTest, HeadlessBuildsAndPosesNothing) {
   EXPECT_FALSE(look->Built());
   EXPECT_EQ(look->LastPosed(), 0u);
   EXPECT_EQ(motor->GetTransform().Find("Body"), nullptr);
+  EXPECT_EQ(engine().FindAnyByName("Tracer"), nullptr);
 }
 
 }  // namespace

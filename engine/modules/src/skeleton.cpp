@@ -86,13 +86,14 @@ int PoseVisible(const FrameView& view, const Camera& camera) {
     Vec3 to = centre - eye;
     float distance = glm::length(to);
     if (distance - p->radius > p->cullDistance) continue;
+    bool urgent = p->Urgent(view.frame);
     // Inside the cone widened by the bounding sphere, or around the camera itself.
     float along = glm::dot(to, forward);
     float across = std::sqrt(std::max(0.0f, distance * distance - along * along));
-    if (distance > p->radius && along * sinCone - across * cosCone < -p->radius) continue;
+    if (!urgent && distance > p->radius && along * sinCone - across * cosCone < -p->radius) continue;
     PoseContext c;
     c.full = distance <= p->fullDistance;
-    if (!c.full && p->lastPosed_ != 0 && p->cheapInterval > 1 &&
+    if (!urgent && !c.full && p->lastPosed_ != 0 && p->cheapInterval > 1 &&
         view.frame % static_cast<uint64_t>(p->cheapInterval) != p->lastPosed_ % static_cast<uint64_t>(p->cheapInterval))
       continue;
     c.frame = view.frame;

@@ -102,6 +102,9 @@ class Poser : public Renderer {
   int cheapInterval = 4;
 
   virtual void Pose(const PoseContext& context) = 0;
+  // True when this frame must be posed even off screen or between a far pose's frames (a
+  // shot fired this frame, whose tracer may cross the view).
+  virtual bool Urgent(uint64_t frame) const { return false; }
 
   // The last frame this poser was posed in (0: never); PoseVisible keeps it.
   uint64_t LastPosed() const { return lastPosed_; }
