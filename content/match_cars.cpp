@@ -1,4 +1,3 @@
-#include "engine/modules/audio.h"
 #include "match_cars.h"
 
 #include <functional>
@@ -20,6 +19,8 @@
 #include "vehicle/ThirdCamera.h"
 #include "vehicle/TriggerDrive.h"
 #include "vehicle/VehicleController.h"
+#include "engine/modules/audio.h"
+#include "sounds.h"
 
 namespace content {
 
@@ -105,6 +106,7 @@ VehicleController& BuildCar(eng::Engine& engine, const std::string& name, eng::V
   car.AddComponent<CarLook>()->shell = &CarBody(engine, car, Paint(name));
 
   auto* controller = car.AddComponent<VehicleController>();
+  GiveCarSounds(car);
   AxleInfo front, rear;
   front.steering = true;
   front.leftWheel = &Wheel(engine, car, "WheelFL", {-0.9f, -0.3f, 1.4f});

@@ -106,6 +106,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   eng::SceneObject* zoneObject = e.FindAnyByName(CircleManager::kObjectName);
   if (!zoneObject) zoneObject = &e.CreateObject(CircleManager::kObjectName);
   auto* zone = zoneObject->AddComponent<CircleManager>();
+  GiveZoneSounds(*zoneObject);
   zone->m_circleData.bigR = 420;
   zone->m_circleData.bigPos = {landing.x, landing.z};
   zone->m_circleData.smallR = 150;
@@ -252,6 +253,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   items.startWeaponId = kPlayerRifle;
   auto* weapon = items.Object().AddComponent<kit::KitWeapon>();
   GiveWeaponSounds(*weapon);
+  GivePlayerSounds(player, *weapon);
   player.AddComponent<AimAssist>();
 
   eng::Transform* canvasT = player.GetTransform().Find("PlayerCanvas");

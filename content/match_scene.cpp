@@ -1,4 +1,3 @@
-#include "engine/modules/audio.h"
 #include "KitCamera.h"
 #include "KitLayers.h"
 #include "canvas_layers.h"
@@ -19,6 +18,8 @@
 #include "match_player.h"
 #include "shell/DataItem.h"
 #include "shell_templates.h"
+#include "engine/modules/audio.h"
+#include "sounds.h"
 
 namespace content {
 
@@ -92,6 +93,7 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     plane.GetTransform().SetLocalPosition(kPlaneStart);
     plane.GetTransform().SetLocalEulerAngles({0, 180, 0});
     BuildPlaneModel(e, plane);
+    GivePlaneSounds(plane);
 
     PlayerParts player = BuildPlayer(e, plane.GetTransform(), jump, cameraObject, *buttons);
     BuildMatchCars(e, *player.root, cameraObject, *buttons);

@@ -3,6 +3,7 @@
 #include "shell/GameApp.h"
 #include "shell/UIManager.h"
 #include "shell_templates.h"
+#include "sounds.h"
 
 namespace content {
 
@@ -24,7 +25,9 @@ void RegisterMenuScene(eng::Engine& engine, const Options& options) {
   RegisterShellTemplates(engine);
   engine.RegisterScene(1, "Menu", [inputOption = options.inputMode](eng::Engine& e) {
     auto& app = e.CreateObject("GameApp");
-    app.AddComponent<GameApp>()->inputMode = ChosenInputMode(e, inputOption);
+    auto* game = app.AddComponent<GameApp>();
+    game->inputMode = ChosenInputMode(e, inputOption);
+    GiveCoinsSound(*game);
     app.AddComponent<UIManager>();
     auto& canvas = e.CreateUIObject("CanvasUI", &app.GetTransform());
     canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kShellScreens;

@@ -60,6 +60,7 @@ void BuildMainUI(eng::SceneObject& root) {
   barImage->raycastTarget = false;
   MakeButton(box, "open", {0, -50}, {180, 90}, "打开");
   box.AddComponent<Treasure>();
+  GiveTreasureSound(box);
 }
 
 void BuildLoadingUI(eng::SceneObject& root) {
@@ -76,6 +77,7 @@ void BuildEndUI(eng::SceneObject& root) {
   Backdrop(root, "Background", {0, 0, 0, 0.7f});
   Label(root, "Text", {0, 150}, {1000, 300}, "").GetComponent<eng::Text>()->fontSize = 56;
   MakeButton(root, "ReturnMain", {0, -250}, {400, 140}, "返回主页");
+  AddInterfaceSource(root);  // the verdict's sting
 }
 
 void BuildPauseUI(eng::SceneObject& root) {

@@ -1,6 +1,13 @@
 #include "sounds.h"
 
+#include "KitCharacterSounds.h"
+#include "KitLayers.h"
 #include "KitWeapon.h"
+#include "vehicle/VehicleSounds.h"
+#include "engine/modules/physics.h"
+#include "match/ZoneSounds.h"
+#include "shell/GameApp.h"
+#include "tovik/Treasure.h"
 #include "engine/modules/audio.h"
 #include "engine/modules/synth.h"
 #include "shell/SoundVolume.h"
@@ -152,6 +159,106 @@ eng::SceneObject& AddSoundVolumeSlider(eng::SceneObject& parent, eng::Vec2 posit
   // Beside it, not under it: a slider without children is drawn as its value's bar.
   Label(parent, "SoundVolumeLabel", position + eng::Vec2(0, 50), {420, 50}, "音量");
   return o;
+}
+
+namespace {
+
+// A child object carrying a source of its own (a second loop beside the object's one-shots).
+eng::AudioSource& ChildSource(eng::SceneObject& parent, const std::string& name, float minDistance, float maxDistance) {
+  auto& o = parent.GetEngine().CreateObject(name, &parent.GetTransform());
+  return AddSoundSource(o, minDistance, maxDistance);
+}
+
+bool NameHas(const eng::SceneObject& o, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (o.Name().find(w) != std::string::npos) return true;
+  return false;
+}
+
+// Below this height the island's ground is beach.
+constexpr float kSandHeight = 2.5f;
+
+}  // namespace
+
+void GivePlayerSounds(eng::SceneObject& player, kit::KitWeapon& weapon) {
+  eng::Engine& e = player.GetEngine();
+  RegisterSounds(e);
+  auto& audio = eng::AudioSystem::Of(e);
+  weapon.hitSound = audio.Clip(sounds::kHitMarker);
+  weapon.killSound = audio.Clip(sounds::kKillConfirm);
+  weapon.impactSound = [ground = audio.Clip(sounds::kImpactGround), wood = audio.Clip(sounds::kImpactWood),
+                        stone = audio.Clip(sounds::kImpactStone), metal = audio.Clip(sounds::kImpactMetal)](
+                           const eng::RaycastHit& hit) -> eng::ClipRef {
+    eng::Transform* t = hit.GetTransform();
+    if (!t) return ground;
+    const eng::SceneObject& o = t->Object();
+    if (o.Layer() == kit::kLayerVehicle || NameHas(o, {"Car", "Metal"})) return metal;
+    if (NameHas(o, {"Wood", "Tree", "Crate", "Plank"})) return wood;
+    if (NameHas(o, {"Building", "Rock", "Stone", "Wall"})) return stone;
+    return ground;
+  };
+
+  auto* sounds = player.AddComponent<kit::KitCharacterSounds>();
+  sounds->body = &AddSoundSource(player, 2, 200);
+  sounds->wind = &ChildSource(player, "WindSound", 2, 50);
+  sounds->wind->clip = audio.Clip(sounds::kWind);
+  sounds->flap = &ChildSource(player, "CanopySound", 2, 100);
+  sounds->flap->clip = audio.Clip(sounds::kCanopyFlap);
+  sounds->jumpSound = audio.Clip(sounds::kJump);
+  sounds->landSound = audio.Clip(sounds::kLand);
+  sounds->canopyOpenSound = audio.Clip(sounds::kCanopyOpen);
+  sounds->hitSound = audio.Clip(sounds::kPlayerHit);
+  sounds->stepSound = [&e, grass = audio.Clip(sounds::kStepGrass), sand = audio.Clip(sounds::kStepSand),
+                       wood = audio.Clip(sounds::kStepWood)](eng::Vec3 foot) -> eng::ClipRef {
+    eng::RaycastHit hit;
+    if (eng::PhysicsWorld::Of(e).Raycast(foot + eng::Vec3(0, 0.5f, 0), {0, -1, 0}, hit, 2, kit::kGroundLayers))
+      if (eng::Transform* t = hit.GetTransform(); t && NameHas(t->Object(), {"Wood", "Plank", "Pier", "Dock", "Deck"}))
+        return wood;
+    return foot.y < kSandHeight ? sand : grass;
+  };
+}
+
+void GiveCarSounds(eng::SceneObject& car) {
+  eng::Engine& e = car.GetEngine();
+  RegisterSounds(e);
+  auto& audio = eng::AudioSystem::Of(e);
+  auto* sounds = car.AddComponent<VehicleSounds>();
+  sounds->body = &AddSoundSource(car, 3, 150);
+  sounds->doorSound = audio.Clip(sounds::kCarDoor);
+  sounds->engine = &ChildSource(car, "EngineSound", 4, 300);
+  sounds->engine->clip = audio.Clip(sounds::kCarEngine);
+  sounds->skid = &ChildSource(car, "SkidSound", 4, 200);
+  sounds->skid->clip = audio.Clip(sounds::kCarSkid);
+}
+
+void GivePlaneSounds(eng::SceneObject& plane) {
+  RegisterSounds(plane.GetEngine());
+  auto& drone = AddSoundSource(plane, 40, 3000);
+  drone.clip = eng::AudioSystem::Of(plane.GetEngine()).Clip(sounds::kPlaneDrone);
+  drone.loop = true;
+  drone.volume = 0.8f;
+  drone.playOnEnable = true;
+}
+
+void GiveZoneSounds(eng::SceneObject& zone) {
+  RegisterSounds(zone.GetEngine());
+  auto& audio = eng::AudioSystem::Of(zone.GetEngine());
+  AddInterfaceSource(zone);
+  auto* sounds = zone.AddComponent<ZoneSounds>();
+  sounds->tickSound = audio.Clip(sounds::kZoneTick);
+  sounds->warningSound = audio.Clip(sounds::kZoneWarning);
+}
+
+void GiveTreasureSound(eng::SceneObject& box) {
+  RegisterSounds(box.GetEngine());
+  AddInterfaceSource(box);
+  if (auto* t = box.GetComponent<Treasure>()) t->openSound = eng::AudioSystem::Of(box.GetEngine()).Clip(sounds::kTreasure);
+}
+
+void GiveCoinsSound(GameApp& app) {
+  RegisterSounds(app.GetEngine());
+  AddInterfaceSource(app.Object());
+  app.coinsSound = eng::AudioSystem::Of(app.GetEngine()).Clip(sounds::kCoins);
 }
 
 void RegisterSounds(eng::Engine& engine) {

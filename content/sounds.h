@@ -9,7 +9,9 @@
 #include "engine/engine.h"
 #include "engine/modules/audio.h"
 #include "engine/modules/synth.h"
+#include "shell/EndUI.h"
 
+class GameApp;
 namespace kit {
 class KitWeapon;
 }
@@ -45,8 +47,8 @@ inline constexpr const char* kKillConfirm = "Hit/Kill";
 inline constexpr const char* kClick = "UI/Click";
 inline constexpr const char* kCoins = "UI/Coins";
 inline constexpr const char* kTreasure = "Treasure/Open";
-inline constexpr const char* kVictory = "Sting/Victory";
-inline constexpr const char* kDefeat = "Sting/Defeat";
+inline constexpr const char* kVictory = EndUI::kVictorySound;
+inline constexpr const char* kDefeat = EndUI::kDefeatSound;
 }  // namespace sounds
 
 // A source on the object: placed in the world (full level up to minDistance) or flat (the interface).
@@ -59,6 +61,18 @@ void GiveWeaponSounds(kit::KitWeapon& weapon);
 void AddClickSound(eng::SceneObject& button);
 // The main menu's volume slider "SoundVolume" (0..100, the stored setting).
 eng::SceneObject& AddSoundVolumeSlider(eng::SceneObject& parent, eng::Vec2 position);
+
+// The player's own: its weapon's hit marker, kill confirm and impacts; its body's steps,
+// jump, landing, wind, canopy and being hit.
+void GivePlayerSounds(eng::SceneObject& player, kit::KitWeapon& weapon);
+// A car's engine, skid and door, beside its controller.
+void GiveCarSounds(eng::SceneObject& car);
+// The plane's drone, heard from far off.
+void GivePlaneSounds(eng::SceneObject& plane);
+// The zone's countdown ticks and shrink warning, beside the CircleManager.
+void GiveZoneSounds(eng::SceneObject& zone);
+void GiveTreasureSound(eng::SceneObject& box);
+void GiveCoinsSound(GameApp& app);
 
 // Every clip's name and parameters.
 std::vector<std::pair<std::string, eng::synth::Recipe>> SoundRecipes();

@@ -145,7 +145,7 @@ bool KitWeapon::CanFire() const {
 KitShot KitWeapon::Fire(KitCharacter& shooter, eng::Vec3 origin, eng::Vec3 direction, float spreadDegrees) {
   KitShot shot;
   if (ready_ && !reloading && ammo <= 0) {
-    PlaySound(emptySound);
+    eng::PlayOneShotOn(*this, emptySound);
     Reload();
   }
   if (!CanFire()) return shot;
@@ -155,7 +155,7 @@ KitShot KitWeapon::Fire(KitCharacter& shooter, eng::Vec3 origin, eng::Vec3 direc
   if (auto* listener = eng::AudioSystem::Of(engine).Listener(); listener && shotFarSound &&
       glm::length(listener->GetTransform().Position() - GetTransform().Position()) > farShotDistance)
     sound = shotFarSound;
-  PlaySound(sound);
+  eng::PlayOneShotOn(*this, sound);
   --ammo;
   ++shots;
   nextShot_ = engine.Time() + data_.fireInterval;
@@ -176,6 +176,9 @@ KitShot KitWeapon::Fire(KitCharacter& shooter, eng::Vec3 origin, eng::Vec3 direc
       target->TakeDamage(d);
       shot.target = target;
       if (target->isDead) ++kills;
+      eng::PlayOneShotOn(*this, target->isDead ? killSound : hitSound);
+    } else if (!target && impactSound) {
+      eng::AudioSystem::Of(engine).PlayClipAtPoint(impactSound(shot.rayHit), shot.rayHit.point, 0.7f);
     }
   }
   if (ammo <= 0) Reload();
@@ -187,7 +190,7 @@ void KitWeapon::Reload() {
   if (!ready_ || reloading || ammo >= data_.clip) return;
   reloading = true;
   reloadDone_ = GetEngine().Time() + data_.reloadTime;
-  PlaySound(reloadSound);
+  eng::PlayOneShotOn(*this, reloadSound);
   ShowAmmo();
 }
 
@@ -197,11 +200,6 @@ void KitWeapon::OnUpdate() {
     ammo = data_.clip;
     ShowAmmo();
   }
-}
-
-void KitWeapon::PlaySound(const eng::ClipRef& clip) {
-  if (!clip) return;
-  if (auto* source = GetComponent<eng::AudioSource>()) source->PlayOneShot(clip);
 }
 
 void KitWeapon::ShowAmmo() {

@@ -12,6 +12,7 @@
 // the last shot (game time). It takes a round, casts a ray up to the weapon's range from
 // just outside the shooter's own body, and a hit on a live character of the other faction
 // deals the weapon's damage. An empty clip reloads over the reload time.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,10 @@ class KitWeapon : public eng::Component {
   // as the far clip by a listener beyond farShotDistance.
   eng::ClipRef shotSound, shotFarSound, reloadSound, emptySound;
   float farShotDistance = 60;
+  // A hit on a character (the hit marker) and a kill, on the same source; both optional.
+  eng::ClipRef hitSound, killSound;
+  // The clip of a shot's impact where the ray stopped, by what it hit (null: none).
+  std::function<eng::ClipRef(const eng::RaycastHit&)> impactSound;
 
   // The last round fired, for what the window draws of it (flash, tracer, impact).
   struct Trace {
@@ -109,7 +114,6 @@ class KitWeapon : public eng::Component {
 
  private:
   void ShowAmmo();
-  void PlaySound(const eng::ClipRef& clip);
   KitWeaponData data_;
   Trace trace_;
   bool ready_ = false;

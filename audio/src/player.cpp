@@ -63,6 +63,10 @@ struct Player::State {
     float volume = 1;      // of a one-shot, scaled by its source's
     double started = 0;    // output time at its start
     eng::Vec3 position{0}, last{0};
+    // Of a point shot (a source has its own).
+    float minDistance = 1, maxDistance = 500;
+    bool spatial = true;
+    eng::AudioGroup group = eng::AudioGroup::Effects;
     bool moved = false;
     float gain = 0;        // before distance
     float audibility = 0;  // after distance: what decides who keeps a voice
@@ -178,8 +182,20 @@ struct Player::State {
   }
 
   void Collect(eng::AudioSystem& system) {
+    for (auto& shot : system.TakePointShots()) {
+      Voice v;
+      v.clip = shot.clip;
+      v.oneShot = true;
+      v.volume = shot.volume;
+      v.started = time;
+      v.position = v.last = shot.position;
+      v.minDistance = shot.minDistance;
+      v.maxDistance = shot.maxDistance;
+      v.spatial = shot.spatial;
+      v.group = shot.group;
+      voices.push_back(std::move(v));
+    }
     for (eng::AudioSource* s : system.Sources()) {
-      if (s->IsDestroying()) continue;
       for (auto& shot : s->TakeOneShots()) {
         Voice v;
         v.source = s;
@@ -189,7 +205,7 @@ struct Player::State {
         v.started = time;
         voices.push_back(std::move(v));
       }
-      if (!s->Playing() || !s->clip) continue;
+      if (s->IsDestroying() || !s->Playing() || !s->clip) continue;
       auto it = std::find_if(voices.begin(), voices.end(),
                              [&](const Voice& v) { return !v.oneShot && v.source.Get() == s; });
       if (it != voices.end() && it->serial == s->PlaySerial()) continue;
@@ -231,10 +247,16 @@ struct Player::State {
         v.position = s->GetTransform().Position();
         v.moved = true;
       }
+      if (s) {
+        v.spatial = s->spatial;
+        v.group = s->group;
+      }
       v.gain = (v.oneShot ? v.volume : 1) * (s ? s->volume : 1) *
-               (s && s->group == eng::AudioGroup::Interface ? system.interfaceVolume : system.effectsVolume);
+               (v.group == eng::AudioGroup::Interface ? system.interfaceVolume : system.effectsVolume);
       v.audibility = v.gain;
-      if (s && s->spatial) v.audibility *= Attenuation(glm::length(v.position - lp), s->minDistance, s->maxDistance);
+      if (v.spatial)
+        v.audibility *= Attenuation(glm::length(v.position - lp), s ? s->minDistance : v.minDistance,
+                                    s ? s->maxDistance : v.maxDistance);
     }
     for (Voice& v : voices)
       if (v.ended) Release(v);
@@ -278,15 +300,15 @@ struct Player::State {
         free.pop_back();
         alSourcei(v.al, AL_BUFFER, static_cast<ALint>(buffer));
       }
-      bool spatial = !s || s->spatial;
+      bool spatial = v.spatial;
       alSourcef(v.al, AL_GAIN, std::clamp(v.gain, 0.0f, 4.0f));
       alSourcef(v.al, AL_PITCH, s ? std::clamp(std::isfinite(s->pitch) ? s->pitch : 1.0f, 0.25f, 4.0f) : 1.0f);
       alSourcei(v.al, AL_LOOPING, !v.oneShot && s && s->loop ? AL_TRUE : AL_FALSE);
       alSourcei(v.al, AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
       if (spatial) {
-        float minD = s ? std::max(0.01f, s->minDistance) : 1.0f;
+        float minD = std::max(0.01f, s ? s->minDistance : v.minDistance);
         alSourcef(v.al, AL_REFERENCE_DISTANCE, minD);
-        alSourcef(v.al, AL_MAX_DISTANCE, s ? std::max(minD, s->maxDistance) : 500.0f);
+        alSourcef(v.al, AL_MAX_DISTANCE, std::max(minD, s ? s->maxDistance : v.maxDistance));
         alSourcef(v.al, AL_ROLLOFF_FACTOR, 1.0f);
         alSourcefv(v.al, AL_POSITION, ToAl(v.position, a));
         eng::Vec3 vel = dt > 0 && !fresh ? (v.position - v.last) / dt : eng::Vec3(0);

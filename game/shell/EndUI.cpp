@@ -22,6 +22,8 @@ void EndUI::Evaluate() {
   ai_count = data.ai_count;
   const bool win = data.matchEnd == DataItem::MatchEnd::LastOneStanding;
   hint_text->text = win ? "大吉大利\n今晚吃鸡" : "菜！";
+  if (auto* audio = GetEngine().GetModule<eng::AudioSystem>())
+    eng::PlayOneShotOn(*this, audio->Find(win ? kVictorySound : kDefeatSound));
   GameApp& app = GameApp::Instance.Checked();
   app.SetCoins(eng::SaturatingAdd(app.Coins(), win ? 1000 : 100, "Coins"));
   // The reward stands without the advert service (a match scene opened on its own).

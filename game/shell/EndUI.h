@@ -3,6 +3,7 @@
 // Its object is reused from match to match; each match is evaluated once.
 #include <cstdint>
 
+#include "engine/modules/audio.h"
 #include "engine/ui.h"
 #include "shell/DataItem.h"
 #include "shell/UIBase.h"
@@ -12,6 +13,9 @@ class EndUI : public UIBase {
   eng::Ref<eng::Text> hint_text;
   eng::Ref<eng::Button> returnMain_btn;
   int32_t ai_count = 0;
+  // The verdict's sting, the clips of these names, on the screen's AudioSource.
+  static constexpr const char* kVictorySound = "Sting/Victory";
+  static constexpr const char* kDefeatSound = "Sting/Defeat";
 
   void OnCreate() override;
   void OnStart() override;

@@ -46,7 +46,10 @@ void GameApp::SetPowers(int32_t value) {
   if (OnPowersChange.HasSubscribers()) OnPowersChange.Raise(value);
 }
 
-void GameApp::AddCoins(int num) { SetCoins(eng::SaturatingAdd(Coins(), num, "Coins")); }
+void GameApp::AddCoins(int num) {
+  SetCoins(eng::SaturatingAdd(Coins(), num, "Coins"));
+  if (num > 0) eng::PlayOneShotOn(*this, coinsSound);
+}
 void GameApp::RemoveCoins(int num) { SetCoins(eng::SaturatingAdd(Coins(), -int64_t{num}, "Coins")); }
 void GameApp::ResetPowers() { SetPowers(kDailyPowers); }
 void GameApp::ConsumePowers() { SetPowers(eng::SaturatingAdd(Powers(), -1, "Powers")); }

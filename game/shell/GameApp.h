@@ -3,6 +3,7 @@
 // One instance lives on the main-menu scene and survives every later scene load.
 #include <cstdint>
 
+#include "engine/modules/audio.h"
 #include "engine/culture.h"
 #include "engine/event.h"
 #include "engine/handle.h"
@@ -16,6 +17,7 @@ class GameApp : public eng::Component {
   InputMode inputMode = InputMode::Keyboard;
   eng::Event<int32_t> OnCoinsChange;
   eng::Event<int32_t> OnPowersChange;
+  eng::ClipRef coinsSound;  // coins credited, on the object's AudioSource
 
   void OnCreate() override;
   void OnStart() override;

@@ -51,8 +51,8 @@ void SoundVolumeSlider::OnCreate() {
   });
 }
 
-void UIClickSound::OnPointerClick(eng::PointerEventData&) {
+void UIClickSound::OnPointerDown(eng::PointerEventData&) {
   auto* selectable = GetComponent<eng::Selectable>();
   if (selectable && !selectable->IsInteractable()) return;
-  if (auto* source = GetComponent<eng::AudioSource>(); source && source->clip) source->PlayOneShot(source->clip);
+  if (auto* source = GetComponent<eng::AudioSource>()) eng::PlayOneShotOn(*this, source->clip);
 }

@@ -30,9 +30,10 @@ class SoundVolumeSlider : public eng::Component {
   SoundVolumeReader reader_;
 };
 
-// On a button or toggle: a click sound when it is clicked while interactable, on the
-// object's AudioSource.
+// On a button or toggle: a click when the finger comes down on it while it is
+// interactable, on the object's AudioSource (the press, so the sound is where the tap is,
+// and before the click's action may close the screen).
 class UIClickSound : public eng::Component {
  public:
-  void OnPointerClick(eng::PointerEventData& e) override;
+  void OnPointerDown(eng::PointerEventData& e) override;
 };

@@ -35,6 +35,7 @@ void Treasure::OnTap() {
   float w = HanderWidth();
   if (w >= maxWidth) {
     eng::Log::Info("激励视频");
+    eng::PlayOneShotOn(*this, openSound);
     Tovik::ADParam::ADSDK::Instance->Reward([] {
       GameApp& app = GameApp::Instance.Checked();
       app.SetPowers(eng::SaturatingAdd(app.Powers(), 1, "Powers"));

@@ -1,6 +1,7 @@
 #pragma once
 // The treasure box: taps on "open" fill a bar that drains by itself; a tap once the bar
 // has passed 70 % of its track plays a rewarded video worth one power.
+#include "engine/modules/audio.h"
 #include "engine/object.h"
 #include "engine/ui.h"
 
@@ -9,6 +10,7 @@ class Treasure : public eng::Component {
   eng::Ref<eng::Image> hander;
   eng::Ref<eng::Button> open;
   float maxWidth = 0;
+  eng::ClipRef openSound;  // the box opening, on the object's AudioSource
 
   void OnStart() override;
   void OnUpdate() override;

@@ -137,6 +137,17 @@ TEST_F(PlayerTest, TheSameRunWritesTheSameFile) {
   EXPECT_TRUE(first == second);
 }
 
+TEST_F(PlayerTest, AShotFromASourceDestroyedInTheSameFrameIsStillHeard) {
+  audio::Player& player = Start();
+  AudioSource& gun = Source({-3, 0, 0});
+  gun.PlayOneShot(Crack());
+  engine().Destroy(gun.Object());
+  RunFrames(10);
+  Wav w = Written(player);
+  EXPECT_GT(w.Peak(0, kSamplesPerFrame, 0), 4000);  // in the first frame, from the left
+  EXPECT_GT(w.Energy(0), 4 * w.Energy(1));
+}
+
 TEST_F(PlayerTest, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
   file = (out.Path() / "no-such-folder" / "heard.wav").string();
   audio::Player& player = Start();

@@ -56,13 +56,35 @@ void AudioSource::PlayOneShot(ClipRef oneShot, float volumeScale) {
   oneShots_.push_back({std::move(oneShot), volumeScale, frame});
 }
 
+void PlayOneShotOn(const Component& on, const ClipRef& clip, float volumeScale) {
+  if (!clip) return;
+  if (auto* source = on.GetComponent<AudioSource>()) source->PlayOneShot(clip, volumeScale);
+}
+
+void DriveLoop(AudioSource* source, bool on, float volume, float pitch) {
+  if (!source) return;
+  source->volume = volume;
+  source->pitch = pitch;
+  if (on && !source->Playing()) {
+    source->loop = true;
+    source->Play();
+  } else if (!on && source->Playing()) {
+    source->Stop();
+  }
+}
+
 void AudioSource::OnEnable() {
   AudioSystem::Of(GetEngine()).Add(*this);
   if (playOnEnable) Play();
 }
 
 void AudioSource::OnDisable() {
-  if (auto* system = GetEngine().GetModule<AudioSystem>()) system->Remove(*this);
+  if (auto* system = GetEngine().GetModule<AudioSystem>()) {
+    system->Remove(*this);
+    for (OneShot& s : TakeOneShots())
+      system->HandOver({std::move(s.clip), GetTransform().Position(), s.volume * volume, minDistance, maxDistance,
+                        s.frame, spatial, group});
+  }
   Stop();
 }
 
@@ -90,6 +112,11 @@ ClipRef AudioSystem::Clip(std::string_view name) const {
   return nullptr;
 }
 
+ClipRef AudioSystem::Find(std::string_view name) const {
+  auto it = clips_.find(name);
+  return it != clips_.end() ? it->second : nullptr;
+}
+
 void AudioSystem::MakeAllClips() const {
   for (auto& [name, clip] : clips_) clip->Samples();
 }
@@ -98,6 +125,16 @@ float AudioSystem::MasterVolume() const {
   if (!volumeSource) return 1;
   float v = volumeSource();
   return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+}
+
+void AudioSystem::PlayClipAtPoint(ClipRef clip, Vec3 position, float volume, float minDistance, float maxDistance) {
+  if (clip) HandOver({std::move(clip), position, volume, minDistance, maxDistance, engine_.FrameCount()});
+}
+
+void AudioSystem::HandOver(PointShot shot) {
+  uint64_t frame = engine_.FrameCount();
+  std::erase_if(pointShots_, [frame](const PointShot& s) { return s.frame + 1 < frame; });
+  pointShots_.push_back(std::move(shot));
 }
 
 void AudioSystem::Add(AudioSource& s) {

@@ -79,7 +79,8 @@ class AudioSource : public Component {
     uint64_t frame;  // the frame count when it was asked for
   };
   // The one-shots asked for since the last call; the player takes them in each render step.
-  // Without a player only those of the last two frames are kept.
+  // Without a player only those of the last two frames are kept. A source switched off or
+  // destroyed hands its waiting one-shots to the module, so they are still heard where it was.
   std::vector<OneShot> TakeOneShots() { return std::exchange(oneShots_, {}); }
 
   void OnEnable() override;
@@ -91,6 +92,14 @@ class AudioSource : public Component {
   double startTime_ = 0;
   std::vector<OneShot> oneShots_;
 };
+
+// Plays the clip once on the AudioSource of the component's object; nothing without a clip or
+// a source.
+void PlayOneShotOn(const Component& on, const ClipRef& clip, float volumeScale = 1);
+
+// Keeps a source's clip looping while `on`, at that volume and pitch, and stops it when not
+// (engines, wind): nothing without a source.
+void DriveLoop(AudioSource* source, bool on, float volume, float pitch);
 
 // The ears of the scene: the cameras carry one. Of the active and enabled listeners, the
 // one enabled last hears (a camera switched on takes over, and gives back when switched off).
@@ -109,6 +118,7 @@ class AudioSystem : public EngineModule {
   void AddClip(ClipRef clip);
   // The clip of that name; null and one error when none has it.
   ClipRef Clip(std::string_view name) const;
+  ClipRef Find(std::string_view name) const;  // null, quietly, when none has it
   const std::map<std::string, ClipRef, std::less<>>& Clips() const { return clips_; }
   // Makes every clip's samples now (a player does this at start).
   void MakeAllClips() const;
@@ -123,6 +133,20 @@ class AudioSystem : public EngineModule {
   float effectsVolume = 1;    // sources of the Effects group, 0..1
   float interfaceVolume = 1;  // sources of the Interface group, 0..1
 
+  // A clip played once at a place of the world, from no source (an impact).
+  struct PointShot {
+    ClipRef clip;
+    Vec3 position;
+    float volume, minDistance, maxDistance;
+    uint64_t frame;
+    bool spatial = true;
+    AudioGroup group = AudioGroup::Effects;
+  };
+  void PlayClipAtPoint(ClipRef clip, Vec3 position, float volume = 1, float minDistance = 2, float maxDistance = 300);
+  void HandOver(PointShot shot);
+  // Taken by the player in each render step, like a source's one-shots.
+  std::vector<PointShot> TakePointShots() { return std::exchange(pointShots_, {}); }
+
   void Add(AudioSource& s);
   void Remove(AudioSource& s);
   void Add(AudioListener& l);
@@ -133,6 +157,7 @@ class AudioSystem : public EngineModule {
   std::map<std::string, ClipRef, std::less<>> clips_;
   std::vector<AudioSource*> sources_;
   std::vector<AudioListener*> listeners_;
+  std::vector<PointShot> pointShots_;
 };
 
 }  // namespace eng

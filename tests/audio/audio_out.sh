@@ -1,0 +1,19 @@
+#!/bin/sh
+# lastcircle --audio-out through the real executable: the same scenario and seed write the
+# same file, and a file that cannot be written is an error naming it (exit 2).
+bin="$1"; work="$2"
+rm -rf "$work" && mkdir -p "$work" || exit 1
+fail() { echo "FAIL: $*"; exit 1; }
+
+printf 'wait 5\ntap Background/StartGame\nframes 30\n' > "$work/menu.scenario"
+for run in 1 2; do
+  "$bin" --headless --quiet --seed 7 --data-dir "$work/d$run" --script "$work/menu.scenario" --audio-out "$work/run$run.wav" \
+    || fail "run $run exited $?"
+done
+[ "$(wc -c < "$work/run1.wav")" -gt 1000000 ] || fail "the file is too short: $(wc -c < "$work/run1.wav") bytes"
+cmp -s "$work/run1.wav" "$work/run2.wav" || fail "the same run wrote two different files"
+
+out=$("$bin" --headless --quiet --data-dir "$work/d3" --script "$work/menu.scenario" --audio-out "$work/none/x.wav" 2>&1); code=$?
+[ $code -eq 2 ] || fail "an unwritable file exited $code"
+echo "$out" | grep -q -- "--audio-out: cannot write $work/none/x.wav" || fail "unwritable message: $out"
+echo "audio_out: passed"
