@@ -493,7 +493,7 @@ void Recorder::Begin(eng::Engine& engine, const std::vector<std::string>& args,
   http_ = std::make_shared<RecordedHttp>();
   http_->write = [this](const HttpExchange& x) { Line(Dump(HttpLine(x))); };
   http_->frame = [this] { return engine_->FrameCount(); };
-  if (!network) network = eng::MakeCurlTransport();
+  if (!network) network = eng::MakeNetworkTransport();
   engine.SetHttpTransport(std::make_unique<RecordingTransport>(std::move(network), http_));
   engine.AddModule<FrameHashModule>(engine, [this](uint64_t frame, uint64_t hash) {
     if (ended_) return;

@@ -316,6 +316,8 @@ std::string RedirectRefusal(const std::string& from, const std::string& to, int 
   return "";
 }
 
+std::unique_ptr<HttpTransport> MakeNetworkTransport() { return MakeCurlTransport(); }
+
 std::unique_ptr<HttpTransport> MakeCurlTransport() {
   if (!CurlReady()) {
     Log::Error("HTTP: libcurl could not be initialised; every request will fail");

@@ -88,7 +88,7 @@ void HttpRequest::Complete(HttpResult result) {
 }
 
 HttpClient::HttpClient(std::unique_ptr<HttpTransport> transport) : state_(std::make_shared<HttpState>()) {
-  state_->transport = transport ? std::move(transport) : MakeCurlTransport();
+  state_->transport = transport ? std::move(transport) : MakeNetworkTransport();
 }
 
 HttpClient::~HttpClient() {
@@ -109,7 +109,7 @@ void HttpClient::CancelAll() {
 
 void HttpClient::SetTransport(std::unique_ptr<HttpTransport> transport) {
   CancelAll();
-  state_->transport = transport ? std::move(transport) : MakeCurlTransport();
+  state_->transport = transport ? std::move(transport) : MakeNetworkTransport();
 }
 
 void HttpClient::SetTimeout(double seconds) {

@@ -77,6 +77,11 @@ std::string RedirectRefusal(const std::string& from, const std::string& to, int 
 // once). Null, with an error logged, when curl cannot be set up.
 std::unique_ptr<HttpTransport> MakeCurlTransport();
 
+// The platform's own transport, which an HttpClient given none uses: libcurl on the
+// desktop; on the web the browser's fetch (it follows redirects by the browser's rules, and
+// a page served over https cannot fetch http at all).
+std::unique_ptr<HttpTransport> MakeNetworkTransport();
+
 // Completes each request at a chosen frame with a chosen result; nothing goes on the network.
 class ScriptedTransport : public HttpTransport {
  public:

@@ -1,0 +1,51 @@
+# The web build's libraries. Emscripten's sysroot has none of Bullet, Box2D or SQLite, so
+# they are compiled here from the Debian source packages scripts/web fetches into
+# LC_WEB_SOURCES; the header-only ones (nlohmann-json, glm, CLI11) come from Debian's -dev
+# packages as on the desktop. Each is given the target name the desktop build finds, so the
+# layers' CMake files are the same on both.
+set(LC_WEB_SOURCES "${CMAKE_BINARY_DIR}/sources" CACHE PATH "Debian sources fetched by scripts/web")
+
+# Headers of the -dev packages, without the rest of the host's /usr/include.
+set(web_headers "${CMAKE_BINARY_DIR}/host-headers")
+file(MAKE_DIRECTORY "${web_headers}")
+foreach(dir nlohmann glm CLI)
+  if(NOT EXISTS "${web_headers}/${dir}")
+    file(CREATE_LINK "/usr/include/${dir}" "${web_headers}/${dir}" SYMBOLIC)
+  endif()
+endforeach()
+
+add_library(lc_web_headers INTERFACE)
+# <coroutine> for emscripten's older libc++, which has only <experimental/coroutine>.
+target_include_directories(lc_web_headers SYSTEM INTERFACE "${CMAKE_SOURCE_DIR}/web/compat" "${web_headers}")
+add_library(nlohmann_json::nlohmann_json ALIAS lc_web_headers)
+add_library(glm::glm ALIAS lc_web_headers)
+add_library(CLI11::CLI11 ALIAS lc_web_headers)
+
+# One thread on the page: nothing to link for threads, and no libcurl (the engine's
+# transport there is the browser's fetch).
+add_library(lc_web_nothing INTERFACE)
+add_library(Threads::Threads ALIAS lc_web_nothing)
+add_library(CURL::libcurl ALIAS lc_web_nothing)
+
+file(GLOB bullet_dir LIST_DIRECTORIES true "${LC_WEB_SOURCES}/bullet-*")
+set(bullet_src "${bullet_dir}/src")
+add_library(lc_web_bullet STATIC "${bullet_src}/btLinearMathAll.cpp" "${bullet_src}/btBulletCollisionAll.cpp"
+  "${bullet_src}/btBulletDynamicsAll.cpp")
+target_include_directories(lc_web_bullet SYSTEM PUBLIC "${bullet_src}")
+target_compile_options(lc_web_bullet PRIVATE -w)
+add_library(PkgConfig::BULLET ALIAS lc_web_bullet)
+
+file(GLOB box2d_dir LIST_DIRECTORIES true "${LC_WEB_SOURCES}/box2d-*")
+file(GLOB_RECURSE box2d_srcs "${box2d_dir}/src/*.cpp")
+add_library(lc_web_box2d STATIC ${box2d_srcs})
+target_include_directories(lc_web_box2d SYSTEM PUBLIC "${box2d_dir}/include" PRIVATE "${box2d_dir}/src")
+target_compile_options(lc_web_box2d PRIVATE -w)
+add_library(box2d::box2d ALIAS lc_web_box2d)
+
+enable_language(C)
+add_library(lc_web_sqlite STATIC "${LC_WEB_SOURCES}/sqlite-amalgamation/sqlite3.c")
+target_include_directories(lc_web_sqlite SYSTEM PUBLIC "${LC_WEB_SOURCES}/sqlite-amalgamation")
+# No threads and no shared-memory WAL index on the page's file system.
+target_compile_definitions(lc_web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION)
+target_compile_options(lc_web_sqlite PRIVATE -w)
+add_library(SQLite::SQLite3 ALIAS lc_web_sqlite)
