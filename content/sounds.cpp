@@ -264,6 +264,9 @@ void GiveCoinsSound(GameApp& app) {
 void RegisterSounds(eng::Engine& engine) {
   eng::AudioSystem& system = eng::AudioSystem::Of(engine);
   if (!system.Clips().empty()) return;
+  // Headroom: a fight sums many voices.
+  system.effectsVolume = 0.6f;
+  system.interfaceVolume = 0.7f;
   system.volumeSource = [&engine, reader = std::make_shared<SoundVolumeReader>()] {
     return reader->Read(engine.GetSettings()) / 100.0f;
   };

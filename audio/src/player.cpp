@@ -102,6 +102,7 @@ struct Player::State {
       }
       const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                               ALC_FREQUENCY, kOutputFrequency, ALC_HRTF_SOFT, ALC_FALSE,
+                              ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE,  // a loud fight is held below clipping
                               ALC_MONO_SOURCES, kMaxVoices, ALC_STEREO_SOURCES, 0, 0};
       context = alcCreateContext(device, attrs);
     } else {
