@@ -362,7 +362,7 @@ Player::~Player() {
 
 bool Player::Open() const { return state_->context != nullptr; }
 const std::string& Player::FileError() const { return state_->fileError; }
-int Player::VoicesInUse() const { return static_cast<int>(kMaxVoices - state_->free.size()); }
+int Player::VoicesInUse() const { return Open() ? static_cast<int>(kMaxVoices - state_->free.size()) : 0; }
 uint64_t Player::SamplesWritten() const { return state_->samples; }
 
 void Player::Finish() {

@@ -172,3 +172,26 @@ TEST_F(PlayerTest, TheLoudestVoicesWinWhenThereAreMoreSoundsThanVoices) {
 }
 
 }  // namespace
+
+namespace {
+
+// OpenAL Soft reads its backend list once, when it first starts in a process; CTest runs
+// each test in a process of its own, so here no backend is known and no device opens, as on
+// a machine without sound.
+TEST_F(PlayerTest, WithoutADeviceTheGameRunsSilentWithOneWarning) {
+  setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+  engine().CreateObject("Ears").AddComponent<AudioListener>();
+  auto& player = engine().AddModule<audio::Player>(engine(), audio::PlayerOptions{});
+  AudioSource& gun = Source({0, 0, 10});
+  uint64_t before = engine().FrameCount();
+  for (int i = 0; i < 5; ++i) {
+    gun.PlayOneShot(Crack());
+    RunFrames(6);
+  }
+  EXPECT_FALSE(player.Open());
+  EXPECT_EQ(player.VoicesInUse(), 0);
+  EXPECT_EQ(engine().FrameCount(), before + 30);
+  EXPECT_EQ(CountLog("no audio device could be opened; the game runs silent"), 1);
+}
+
+}  // namespace
