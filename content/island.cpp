@@ -322,10 +322,9 @@ IslandLayout MakeIsland(uint32_t seed) {
       float z = (cz + 0.15f + 0.7f * Hash01(cx, cz, seed + 1)) * kTreeCell;
       float h = layout.HeightAt(x, z);
       if (h < 1.2f) continue;
-      float inland = shape.Inland(x, z);
       float forest = forests.Fbm(x / 190, z / 190, 3) + 0.3f * forests.At(x / 45, z / 45);
       float chance = forest > 0.02f ? 0.8f : 0.03f;
-      bool coastal = inland < 70 && h < 4.5f;
+      bool coastal = h < 4.5f && shape.Inland(x, z) < 70;
       if (coastal) chance = 0.09f;
       if (Hash01(cx, cz, seed + 2) > chance) continue;
       if (slope(x, z) > 0.75f || !free(x, z, 0)) continue;
@@ -374,10 +373,12 @@ IslandLayout MakeIsland(uint32_t seed) {
     for (int cx = 0; cx < cells; ++cx) {
       float x = (cx + Hash01(cx, cz, seed + 30)) * kDecorCell;
       float z = (cz + Hash01(cx, cz, seed + 31)) * kDecorCell;
+      float roll = Hash01(cx, cz, seed + 32);
+      if (roll >= 0.5f) continue;
       float h = layout.HeightAt(x, z);
       if (h < 2.5f || slope(x, z) > 0.6f) continue;
-      float forest = forests.Fbm(x / 190, z / 190, 3);
-      float roll = Hash01(cx, cz, seed + 32);
+      // The forest's noise only matters for the rolls that may make a bush.
+      float forest = roll < 0.17f ? forests.Fbm(x / 190, z / 190, 3) : 0;
       Placed d;
       d.position = {x, h, z};
       d.yaw = Hash01(cx, cz, seed + 33) * 360;

@@ -69,6 +69,7 @@ constexpr uint32_t kIslandSeed = 20261224;
 constexpr float kIslandSize = 1000;
 constexpr float kSeaLevel = 0;
 constexpr int kGroundMapSize = 512;
+constexpr int kMapPictureSize = 512;
 // The flat spot under the descent's usual landing: the canopy comes down here.
 constexpr FlatSpot kLandingFlat{500, 520, 120, 12};
 // The sun the baked shadows and the window's light agree on (towards the sun).

@@ -97,10 +97,10 @@ eng::SceneObject& CornerWidget(eng::SceneObject& parent, const std::string& name
 
 }  // namespace
 
-void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayout& island) {
+void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayout& island,
+                      const std::shared_ptr<eng::Texture>& islandPicture) {
   RegisterCombatTemplates(e);
   const FlatSpot& landing = kLandingFlat;
-  auto islandPicture = MakeMapPicture(island, 512);
 
   // --- the zone and its wall ---
   eng::SceneObject* zoneObject = e.FindAnyByName(CircleManager::kObjectName);
@@ -140,7 +140,8 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   auto& content = Widget(bigMap, "MapContent", {0, 0}, {700, 700});
   auto& mapImage = CornerWidget(content, "MapImage", {700, 700});
   auto* mapPicture = mapImage.AddComponent<eng::Image>();
-  mapPicture->picture = eng::Sprite::Create(islandPicture, {0, 0, 512, 512});
+  mapPicture->picture =
+      eng::Sprite::Create(islandPicture, {0, 0, static_cast<float>(islandPicture->Width()), static_cast<float>(islandPicture->Height())});
   mapPicture->color = {1, 1, 1, 0.95f};
   mapPicture->raycastTarget = false;
   auto* clip = mapImage.AddComponent<CircleClip>();

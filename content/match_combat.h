@@ -7,8 +7,9 @@
 
 namespace content {
 
-// The island is the one the scene stands on; the maps show its picture.
-void BuildMatchCombat(eng::Engine& engine, eng::SceneObject& player, const IslandLayout& island);
+// The island is the one the scene stands on; the maps show its picture (MakeMapPicture).
+void BuildMatchCombat(eng::Engine& engine, eng::SceneObject& player, const IslandLayout& island,
+                      const std::shared_ptr<eng::Texture>& islandPicture);
 
 // The zone damage that kills the player in about a minute outside (it applies every
 // physics step: 50 a second).

@@ -79,8 +79,8 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     jump.SetActive(false);
     auto& flightMap = Widget(canvas, "mapKorpus", {-760, 340}, {300, 300});
     auto* flightMapImage = flightMap.AddComponent<eng::Image>();
-    auto mapPicture = MakeMapPicture(island, 512);
-    flightMapImage->picture = eng::Sprite::Create(mapPicture, {0, 0, 512, 512});
+    const auto mapPicture = MakeMapPicture(island, kMapPictureSize);
+    flightMapImage->picture = eng::Sprite::Create(mapPicture, {0, 0, kMapPictureSize, kMapPictureSize});
     flightMapImage->color = {1, 1, 1, 0.9f};  // the island seen from the plane
     flightMapImage->raycastTarget = false;
 
@@ -98,7 +98,7 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     PlayerParts player = BuildPlayer(e, plane.GetTransform(), jump, cameraObject, *buttons);
     BuildMatchCars(e, *player.root, cameraObject, *buttons);
     state->player = &player.root->GetTransform();
-    BuildMatchCombat(e, *player.root, island);
+    BuildMatchCombat(e, *player.root, island, mapPicture);
     // Ahead of and above the plane, looking back at it, so the flight shows the plane and the
     // island below (the yaw stays the one walking after the landing is measured from).
     auto* followCamera = cameraObject.GetComponent<kit::KitCamera>();

@@ -125,6 +125,11 @@ void KitAIController::Attack(KitCharacter& t) {
     if (weapon && weapon->ammo <= 0) weapon->Reload();
     return;
   }
+  // Only with a clear line: no shots into a trunk or a wall the target went behind.
+  if (!CanSee(t)) {
+    targetSeen = false;
+    return;
+  }
   eng::Vec3 aim = t.GetTransform().Position() + eng::Vec3(0, chestHeight, 0) - Eye();
   weapon->Fire(motor, Eye(), aim, accuracySpread);
 }
@@ -133,9 +138,10 @@ void KitAIController::Roam() {
   KitAIMotor& motor = motor_.Checked();
   eng::Vec3 at = GetTransform().Position();
   bool danger = motor.InDanger();
-  // A spot chosen while safe is dropped once the zone hurts here.
+  // A spot chosen while safe is dropped once the zone hurts here, and one it is stuck on
+  // the way to (behind a wall) is given up.
   if (!hasRoamPoint_ || GetEngine().Time() >= roamUntil_ || glm::length(Flat(roamPoint_ - at)) < roamArriveDistance ||
-      (danger && !pickedInDanger_))
+      (danger && !pickedInDanger_) || motor.Stuck())
     PickRoamPoint();
   motor.Move(Flat(roamPoint_ - at), danger ? 1.0f : roamSpeedShare);
 }

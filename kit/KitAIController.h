@@ -1,12 +1,14 @@
 #pragma once
 // An AI character's mind, beside its KitAIMotor and KitWeapon:
 //  - roam: walk to random spots near itself (or near its leader, for companions); when the
-//    zone hurts where it stands, head for a spot inside the zone;
+//    zone hurts where it stands, head for a spot inside the zone; a spot it gets stuck on
+//    the way to (behind a wall) is given up for another;
 //  - chase: the nearest live character of the other faction within detectRange that it
 //    can see (a clear ray from its eyes to the target's chest) becomes its target; it runs
 //    at the target until within attackRange;
-//  - attack: it faces the target and fires its weapon whenever the weapon can, with an
-//    accuracy spread, through the weapon's hit rule (the same as the player's);
+//  - attack: it faces the target and fires its weapon whenever the weapon can and the line
+//    to the target is clear, with an accuracy spread, through the weapon's hit rule (the
+//    same as the player's);
 //  - dead: it stops, and leaves the scene leaveDelay seconds later.
 // It looks for targets every thinkInterval seconds, not every frame. Each frame one table
 // of states (States() in the source) says, for the state it is in, which state follows and

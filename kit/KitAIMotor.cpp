@@ -43,9 +43,66 @@ void KitAIMotor::Face(eng::Vec3 point) {
   if (glm::length(d) > 0.01f) t.SetRotation(eng::math::LookRotation(d));
 }
 
-bool KitAIMotor::Blocked(eng::Vec3 from, eng::Vec3 dir) const {
+bool KitAIMotor::Blocked(eng::Vec3 from, eng::Vec3 dir, eng::Vec3& normal, float reach) const {
   auto& world = eng::PhysicsWorld::Of(GetEngine());
-  return world.Raycast(from + eng::Vec3(0, maxStepUp, 0), dir, lookAhead, kGroundLayers);
+  eng::RaycastHit hit;
+  if (!world.Raycast(from + eng::Vec3(0, maxStepUp, 0), dir, hit, reach > 0 ? reach : lookAhead, kGroundLayers))
+    return false;
+  normal = hit.normal;
+  return true;
+}
+
+eng::Vec3 KitAIMotor::Steer(eng::Vec3 from, eng::Vec3 wanted) {
+  double now = GetEngine().Time();
+  // Between looks the last choice holds while the wish is about the same.
+  if (now < nextSteer_ && glm::dot(wanted, steeredFor_) > 0.97f) return steered_;
+  nextSteer_ = now + steerInterval;
+  steeredFor_ = wanted;
+  // Along a wall it keeps going a little while after the wall ends, so it rounds the end
+  // instead of turning back into it.
+  // While the wall it follows is still at hand it keeps following, so it goes round a
+  // room's walls to the door rather than back into the corner it came from.
+  eng::Vec3 beside{0};
+  if (now < followUntil_ && Blocked(from, -wall_, beside, lookAhead * 2.5f)) followUntil_ = now + followTime;
+  eng::Vec3 dir = now < followUntil_ ? follow_ : wanted;
+  for (int turn = 0; turn < 4; ++turn) {
+    eng::Vec3 normal{0};
+    if (!Blocked(from, dir, normal)) {
+      if (turn > 0) {
+        follow_ = dir;
+        followUntil_ = now + followTime;
+      }
+      return steered_ = dir;
+    }
+    // Along the wall it met, on the side it keeps (so the same hand stays on the wall, round
+    // corners too), leaning a little off it.
+    eng::Vec3 off(normal.x, 0, normal.z);
+    off = glm::length(off) > 0.1f ? glm::normalize(off) : -dir;
+    wall_ = off;
+    dir = glm::normalize(glm::cross(eng::Vec3(0, 1, 0), off) * side_ + off * 0.1f);
+  }
+  return steered_ = eng::Vec3(0);
+}
+
+void KitAIMotor::WatchProgress(double now) {
+  bool wants = glm::length(wanted_) > 0.001f;
+  eng::Vec3 at = GetTransform().Position();
+  if (!wants) {
+    watchFrom_ = at;
+    watchSince_ = now;
+    stuck_ = false;
+    return;
+  }
+  if (now - watchSince_ < stuckTime) return;
+  // Less than a fifth of the way it meant to go: stuck; the other side may be open.
+  float meant = glm::length(wanted_) * static_cast<float>(now - watchSince_);
+  stuck_ = glm::length(eng::Vec3(at.x - watchFrom_.x, 0, at.z - watchFrom_.z)) < meant * 0.2f;
+  if (stuck_) {
+    side_ = -side_;
+    nextSteer_ = followUntil_ = 0;
+  }
+  watchFrom_ = at;
+  watchSince_ = now;
 }
 
 void KitAIMotor::FollowGround() {
@@ -62,21 +119,9 @@ void KitAIMotor::OnPhysicsStep() {
   float dt = GetEngine().DeltaTime();
   eng::Transform& t = GetTransform();
   eng::Vec3 step = wanted_;
+  WatchProgress(GetEngine().Time());
   if (glm::length(step) > 0.001f) {
-    eng::Vec3 dir = glm::normalize(step);
-    // Around a wall: the first free way of a few turns aside, else stand.
-    if (Blocked(t.Position(), dir)) {
-      bool found = false;
-      for (float turn : {50.0f, -50.0f, 100.0f, -100.0f}) {
-        eng::Vec3 d = eng::math::AngleAxis(turn, {0, 1, 0}) * dir;
-        if (!Blocked(t.Position(), d)) {
-          dir = d;
-          found = true;
-          break;
-        }
-      }
-      if (!found) dir = eng::Vec3(0);
-    }
+    eng::Vec3 dir = Steer(t.Position(), glm::normalize(step));
     velocity_ = dir * glm::length(step);
     t.SetPosition(t.Position() + velocity_ * dt);
     if (dir != eng::Vec3(0))

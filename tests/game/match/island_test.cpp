@@ -249,4 +249,40 @@ TEST_F(SceneryTest, ThePlayerIsStoppedByAWallAndWalksInByTheDoor) {
   }
 }
 
+TEST_F(SceneryTest, AWallStopsAShotThatTheDoorwayLetsThrough) {
+  const content::Placed& house = FirstHouse();
+  eng::Vec3 e = content::BuildingExtent(BuildingKind::House);
+  content::DoorOpening door = content::DoorOf(BuildingKind::House);
+  auto character = [&](eng::Vec3 at, kit::KitFaction faction) -> kit::KitAIMotor& {
+    engine().BeginBuild();
+    auto& o = engine().CreateObject("AI");
+    o.GetTransform().SetPosition(at);
+    auto* m = o.AddComponent<kit::KitAIMotor>();
+    m->faction = faction;
+    o.AddComponent<kit::KitWeapon>()->weaponId = 2;
+    engine().EndBuild();
+    return *m;
+  };
+  kit::KitAIMotor& target = character(AtBuilding(house, {door.x, 0.1f, 0}), kit::KitFaction::Enemy);
+  kit::KitAIMotor& shooter = character(AtBuilding(house, {door.x, 0.1f, e.z + 6}), kit::KitFaction::Ally);
+  RunFrames(2);
+  auto* weapon = shooter.GetComponent<kit::KitWeapon>();
+  ASSERT_TRUE(weapon->CanFire());
+  eng::Vec3 chest = target.GetTransform().Position() + eng::Vec3(0, 1.2f, 0);
+  // From beside the door the line to the target crosses the front wall: the wall takes it.
+  eng::Vec3 beside = AtBuilding(house, {door.x + door.width + 1.0f, 1.5f, e.z + 6});
+  kit::KitShot shot = weapon->Fire(shooter, beside, chest - beside, 0);
+  EXPECT_TRUE(shot.fired);
+  EXPECT_TRUE(shot.hit);
+  EXPECT_EQ(shot.target, nullptr);
+  EXPECT_EQ(target.currentHealth, target.maxHealth) << "not hurt behind the wall";
+  // Straight in through the doorway it lands.
+  RunSeconds(1);
+  ASSERT_TRUE(weapon->CanFire());
+  eng::Vec3 front = AtBuilding(house, {door.x, 1.5f, e.z + 6});
+  shot = weapon->Fire(shooter, front, chest - front, 0);
+  EXPECT_EQ(shot.target, &target);
+  EXPECT_LT(target.currentHealth, target.maxHealth);
+}
+
 }  // namespace
