@@ -1,9 +1,10 @@
 #pragma once
 // An AI character's body: a kinematic capsule that its controller steers over the ground.
 // Each physics step it moves along the wanted direction, turning aside when the ground
-// layers block the way ahead, and follows the ground by a downward cast. On every frame,
-// but at most once per second of game time, it applies the zone rule (KitCharacter). Dead,
-// it stops and its capsule no longer stops shots.
+// layers block the way ahead, and follows the ground by a downward cast (none while it
+// stands where the last one left it). On every frame, but at most once per second of game
+// time, it applies the zone rule (KitCharacter). Dead, it stops and its capsule no longer
+// stops shots.
 #include "KitCharacter.h"
 #include "KitWeapon.h"
 #include "engine/math.h"
@@ -60,6 +61,8 @@ class KitAIMotor : public KitCharacter {
   eng::Ref<eng::CapsuleCollider> capsule_;
   eng::Vec3 wanted_{0};
   eng::Vec3 velocity_{0};
+  bool groundFollowed_ = false;
+  eng::Vec3 groundFollowedAt_{0};  // where the last ground cast left the character
   double nextZoneCheck_ = 0;
 };
 
