@@ -108,10 +108,14 @@ void KitAIMotor::WatchProgress(double now) {
 void KitAIMotor::FollowGround() {
   eng::Transform& t = GetTransform();
   eng::Vec3 p = t.Position();
+  // Standing where the last cast left it, the ground below is the same.
+  if (groundFollowed_ && p == groundFollowedAt_) return;
   eng::RaycastHit hit;
   auto& world = eng::PhysicsWorld::Of(GetEngine());
   if (world.Raycast(p + eng::Vec3(0, groundCastHeight, 0), {0, -1, 0}, hit, groundCastLength, kGroundLayers))
     t.SetPosition({p.x, hit.point.y, p.z});
+  groundFollowed_ = true;
+  groundFollowedAt_ = t.Position();
 }
 
 void KitAIMotor::OnPhysicsStep() {

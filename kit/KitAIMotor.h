@@ -1,7 +1,7 @@
 #pragma once
 // An AI character's body: a kinematic capsule that its controller steers over the ground.
 // Each physics step it moves along the wanted direction and follows the ground by a
-// downward cast. A few times a second it looks ahead through the ground layers (trunks,
+// downward cast (none while it stands where the last one left it). A few times a second it looks ahead through the ground layers (trunks,
 // rocks, walls); when that is blocked it walks along what blocks it, always with the wall on
 // the same hand (round corners too) while the wall is at hand and a little past its end,
 // and when it has hardly moved
@@ -74,6 +74,8 @@ class KitAIMotor : public KitCharacter {
   eng::Ref<eng::CapsuleCollider> capsule_;
   eng::Vec3 wanted_{0};
   eng::Vec3 velocity_{0};
+  bool groundFollowed_ = false;
+  eng::Vec3 groundFollowedAt_{0};  // where the last ground cast left the character
   double nextZoneCheck_ = 0;
   // Steering: the last way chosen and for which wanted direction, when to look again, the
   // way along a wall and the wall's normal while following it, the hand it keeps on the

@@ -31,6 +31,8 @@ Engine::Engine(EngineConfig config)
       objects_(std::make_unique<Pool<SceneObject>>()),
       hookLists_(std::make_unique<HookLists>(std::vector<uint32_t>{kHookUpdate, kHookPhysicsStep, kHookLateUpdate})),
       roleLists_(std::make_unique<HookLists>(std::vector<uint32_t>{kRoleRenderer, kRoleWidget, kRoleCamera, kRoleCanvas})),
+      typeLists_(std::make_unique<HookLists>(std::vector<uint32_t>{},
+                                             [](const Component& c) { return c.typeBits_; })),
       scheduler_(std::make_unique<Scheduler>()) {
   // The game's process-wide instances start clean with every engine.
   ResetStatics();
@@ -57,6 +59,7 @@ Engine::~Engine() {
   scheduler_->Clear();
   hookLists_->Clear();
   roleLists_->Clear();
+  typeLists_->Clear();
   objects_->Clear();
   modules_.clear();
   activity_.reset();
@@ -232,6 +235,34 @@ void Engine::RunFrame(double dt, bool fixed) {
 void Engine::MarkRootChanged(uint64_t order) const {
   hookLists_->MarkRoot(order);
   roleLists_->MarkRoot(order);
+  if (typeLists_->ListCount() > 0) typeLists_->MarkRoot(order);
+}
+
+const std::vector<Component*>* Engine::TypeIndex(const std::type_info& type,
+                                                 bool (*matches)(const Component&)) const {
+  size_t i = 0;
+  while (i < indexedTypes_.size() && *indexedTypes_[i].type != type) ++i;
+  if (i == indexedTypes_.size()) {
+    if (i == kIndexedTypes) return nullptr;
+    const uint32_t bit = 1u << i;
+    indexedTypes_.push_back({&type, matches});
+    typeLists_->AddList(bit);
+    ForEachObject([&](SceneObject& o) {
+      for (auto& c : o.components_)
+        if (matches(*c)) c->typeBits_ |= bit;
+    });
+    for (size_t r = 0; r < roots_.size(); ++r)
+      if (roots_[r]) typeLists_->MarkRoot(rootOrders_[r]);
+  }
+  if (typeLists_->Stale()) typeLists_->Refresh(rootOrders_, roots_);
+  return &typeLists_->List(static_cast<int>(i));
+}
+
+uint32_t Engine::IndexedTypesOf(const Component& c) const {
+  uint32_t bits = 0;
+  for (size_t i = 0; i < indexedTypes_.size(); ++i)
+    if (indexedTypes_[i].matches(c)) bits |= 1u << i;
+  return bits;
 }
 
 void Engine::SubtreeChanged(const SceneObject& o) { MarkRootChanged(o.GetTransform().Root()->Object().rootOrder_); }
@@ -342,8 +373,10 @@ void Engine::AttachComponent(SceneObject& o, std::unique_ptr<Component> c, uint3
   raw->object_ = &o;
   raw->hooks_ = hooks;
   handles_->Register(*raw);
+  raw->typeBits_ = IndexedTypesOf(*raw);
   o.components_.push_back(std::move(c));
   if (hooks) SubtreeChanged(o);
+  else if (raw->typeBits_) typeLists_->MarkRoot(o.GetTransform().Root()->Object().rootOrder_);
   if (o.destroying_) {
     raw->destroying_ = true;
     return;
@@ -589,6 +622,8 @@ void Engine::FlushDestroyed() {
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) objects_->Free((*it)->slot_);
   }
   if (rootHoles_ > 64 && rootHoles_ * 2 > roots_.size()) CompactRoots();
+  // The index lets go of what was removed, and its marks do not pile up between lookups.
+  if (typeLists_->Stale()) typeLists_->Refresh(rootOrders_, roots_);
 }
 
 // ---------------- lookups ----------------

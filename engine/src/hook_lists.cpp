@@ -13,11 +13,18 @@ constexpr size_t kInPlaceRoots = 16;
 constexpr size_t kDenseMarks = 8;
 }  // namespace
 
-HookLists::HookLists(std::vector<uint32_t> bits) {
-  for (uint32_t bit : bits) {
-    Entries& e = lists_.emplace_back();
-    e.bit = bit;
-  }
+namespace {
+uint32_t HooksOf(const Component& c) { return c.Hooks(); }
+}  // namespace
+
+HookLists::HookLists(std::vector<uint32_t> bits, BitsOf bitsOf) : bitsOf_(bitsOf ? bitsOf : &HooksOf) {
+  for (uint32_t bit : bits) AddList(bit);
+}
+
+int HookLists::AddList(uint32_t bit) {
+  Entries& e = lists_.emplace_back();
+  e.bit = bit;
+  return static_cast<int>(lists_.size()) - 1;
 }
 
 void HookLists::Refresh(const std::vector<uint64_t>& orders, const std::vector<SceneObject*>& roots) {
@@ -69,7 +76,7 @@ void HookLists::Collect(SceneObject& root, uint64_t order) {
     SceneObject& o = t->Object();
     if (o.IsDestroying()) continue;
     for (const auto& c : o.Components()) {
-      uint32_t hooks = c->Hooks();
+      uint32_t hooks = bitsOf_(*c);
       if (!hooks || c->IsDestroying()) continue;
       for (Entries& l : lists_)
         if (hooks & l.bit) {

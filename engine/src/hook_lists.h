@@ -15,7 +15,12 @@ namespace eng {
 
 class HookLists {
  public:
-  explicit HookLists(std::vector<uint32_t> bits);
+  // What a component's bits are read from: its hooks, unless told otherwise.
+  using BitsOf = uint32_t (*)(const Component&);
+  explicit HookLists(std::vector<uint32_t> bits, BitsOf bitsOf = nullptr);
+  // One more list, empty until the roots holding its components are marked and refreshed.
+  int AddList(uint32_t bit);
+  size_t ListCount() const { return lists_.size(); }
 
   const std::vector<Component*>& List(int index) const { return lists_[index].items; }
   // The root of that creation number is to be walked again at the next refresh (a root
@@ -42,6 +47,7 @@ class HookLists {
   void Merge(Entries& list) const;
 
   std::vector<Entries> lists_;
+  BitsOf bitsOf_;
   std::vector<uint64_t> dirty_;
   std::vector<const Transform*> stack_;  // scratch for the walk
 };

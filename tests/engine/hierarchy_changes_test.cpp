@@ -1,8 +1,8 @@
 // Hook order while the hierarchy keeps changing: objects and components made, destroyed,
 // moved between trees and reordered, a few at a time and many at once. After every frame
 // the per-frame hooks must have run in the order a walk of the hierarchy gives, the render
-// lists must hold what the walk finds, and every destroyed component must have had its
-// destruction hook exactly once.
+// lists and the index of components by type must hold what the walk finds, and every
+// destroyed component must have had its destruction hook exactly once.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -110,11 +110,32 @@ class HierarchyChangesTest : public lc::test::EngineTest {
     for (Component& c : engine().Renderers()) listed.push_back(&c);
     ASSERT_EQ(listed, drawn);
     for (auto& [tag, times] : journal.destroyed) ASSERT_EQ(times, 1) << "component " << tag;
+    ExpectTheIndexOfAWalk();
+  }
+
+  // The index of components by type against a walk, at any moment: live components in
+  // hierarchy order, those of inactive objects only when asked for.
+  void ExpectTheIndexOfAWalk() {
+    std::vector<Ticker*> active;
+    std::vector<Component*> drawn;
+    engine().ForEachObject([&](SceneObject& o) {
+      for (auto& c : o.Components()) {
+        if (c->IsDestroying()) continue;
+        if (auto* t = dynamic_cast<Ticker*>(c.get()); t && o.ActiveInHierarchy()) active.push_back(t);
+        if (dynamic_cast<Drawn*>(c.get())) drawn.push_back(c.get());
+      }
+    });
+    ASSERT_EQ(engine().FindObjectsOfType<Ticker>(), active);
+    ASSERT_EQ(engine().FindObjectOfType<Ticker>(), active.empty() ? nullptr : active.front());
+    std::vector<Component*> found;
+    for (Drawn* d : engine().FindObjectsOfType<Drawn>(true)) found.push_back(d);
+    ASSERT_EQ(found, drawn);
   }
 
   void Frame() {
     journal.updates.clear();
     journal.lates.clear();
+    ExpectTheIndexOfAWalk();  // before the frame: what was destroyed in it is not found
     RunFrames(1);
     ExpectOrderOfAWalk();
   }

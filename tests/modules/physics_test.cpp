@@ -239,6 +239,28 @@ TEST_F(PhysicsTest, AKinematicBodyTouchingAStaticColliderIsReported) {
   EXPECT_NEAR(hanging.GetTransform().Position().y, -3, 1e-3f);
 }
 
+// A pair that no one hears (no dynamic body, no trigger, no contact callback) is let back in
+// at the next step once a callback arrives on either side, and leaves again when it goes.
+TEST_F(PhysicsTest, AnUnheardKinematicPairIsReportedOnceACallbackArrives) {
+  SceneObject& ground = Ground();
+  SceneObject& standing = Make("Standing", {0, 0.5f, 0});
+  standing.AddComponent<CapsuleCollider>()->SetCenter({0, 0.5f, 0});
+  standing.AddComponent<Rigidbody>()->SetKinematic(true);
+  RunFrames(5);
+  EXPECT_TRUE(events.empty());
+  Recorder& onGround = Listen(ground);
+  RunFrames(1);
+  EXPECT_EQ(Count("Ground enter Standing"), 1);
+  RunFrames(2);
+  EXPECT_EQ(Count("Ground stay Standing"), 2);
+  engine().Destroy(onGround);
+  RunFrames(3);
+  events.clear();
+  Listen(standing);
+  RunFrames(1);
+  EXPECT_EQ(events, std::vector<std::string>{"Standing enter Ground"});
+}
+
 TEST_F(PhysicsTest, AKinematicBodyPushesADynamicOneWithItsInferredVelocity) {
   Ground();
   SceneObject& ball = Ball("Ball", {0, 0.5f, 0});

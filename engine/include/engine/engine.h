@@ -89,6 +89,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/culture.h"
@@ -266,8 +268,16 @@ class Engine {
   std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
   // Any live object of that name, active or not, hidden ones included; active ones first.
   SceneObject* FindAnyByName(std::string_view name) const;
+  // Components of a type (or derived from it) in hierarchy order, from the engine's index of
+  // components by type: a type's first lookup builds its list with one walk, and from then on
+  // the list is kept as components come and go, so a lookup costs what it returns.
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
+    if (const auto* list = TypeIndex(typeid(T), &IsA<T>)) {
+      for (Component* c : *list)
+        if (includeInactive || c->Object().ActiveInHierarchy()) return As<T>(c);
+      return nullptr;
+    }
     T* found = nullptr;
     ForEachObject([&](SceneObject& o) {
       if (!found && (includeInactive || o.ActiveInHierarchy())) found = o.GetComponent<T>();
@@ -277,6 +287,11 @@ class Engine {
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
+    if (const auto* list = TypeIndex(typeid(T), &IsA<T>)) {
+      for (Component* c : *list)
+        if (includeInactive || c->Object().ActiveInHierarchy()) out.push_back(As<T>(c));
+      return out;
+    }
     ForEachObject([&](SceneObject& o) {
       if (includeInactive || o.ActiveInHierarchy())
         for (T* t : o.GetComponents<T>()) out.push_back(t);
@@ -376,6 +391,19 @@ class Engine {
 
   void LogError(const std::string& text);
   void LogWarning(const std::string& text);
+  template <class T>
+  static bool IsA(const Component& c) {
+    return dynamic_cast<const T*>(&c) != nullptr;
+  }
+  template <class T>
+  static T* As(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+    else return dynamic_cast<T*>(c);
+  }
+  // The index's list of the type's components (registering the type at its first lookup);
+  // null once kIndexedTypes types are indexed, and the lookup walks instead.
+  const std::vector<Component*>* TypeIndex(const std::type_info& type, bool (*matches)(const Component&)) const;
+  uint32_t IndexedTypesOf(const Component& c) const;
   SceneObject& NewObject(std::string name, Transform* parent, bool ui, int scene);
   void AttachComponent(SceneObject& object, std::unique_ptr<Component> c, uint32_t hooks);
   void CreateComponent(Component& c);
@@ -445,6 +473,15 @@ class Engine {
   enum { kRenderers, kWidgets, kCameras, kCanvases };
   std::unique_ptr<HookLists> hookLists_;          // updated only before a pass of hooks
   std::unique_ptr<HookLists> roleLists_;          // updated whenever they are read
+  // The index of components by type: a list per type looked up, one bit of
+  // Component::typeBits_ each, updated when read and at the end of every frame.
+  struct IndexedType {
+    const std::type_info* type;
+    bool (*matches)(const Component&);
+  };
+  static constexpr size_t kIndexedTypes = 32;
+  mutable std::vector<IndexedType> indexedTypes_;
+  std::unique_ptr<HookLists> typeLists_;
 
   std::unique_ptr<Scheduler> scheduler_;
   bool inEndOfFrame_ = false;

@@ -149,6 +149,7 @@ class Component : public Tracked {
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
   bool destroying_ = false;
   bool createPending_ = false;  // waits for the end of a build for its creation hook
+  uint32_t typeBits_ = 0;       // the engine's indexed types this component is one of
 };
 
 // Hook detection: a class overrides a hook when &T::Hook is no longer Component's.

@@ -162,6 +162,14 @@ struct World {
   btCollisionObject* ObjectOf(const Collider& c) const;
   static int LayerOf(const SceneObject& o);
   bool CastAccepts(const ColliderEntry& c, LayerMask mask, bool triggers) const;
+  // Before the narrow phase: whether the object holds a collider the cast accepts (a body:
+  // any of its solids).
+  bool CastMayHit(const btCollisionObject* o, LayerMask mask, bool triggers) const;
+  // Whether contacts of this side of a pair matter to anyone: its body is dynamic, it is a
+  // trigger, or a component of a receiving object has a contact callback. Pairs that matter
+  // to neither side skip the narrow phase (checked every step, so a callback added later
+  // lets the pair back in at the next one).
+  bool ContactsMatter(const btCollisionObject* o) const;
 
   void ApplyDamping(BodyEntry& b, float dt);
   void ApplyFactors(BodyEntry& b);

@@ -19,6 +19,17 @@ namespace {
 // A pair counts as touching while any of its points is closer than this.
 constexpr float kContactOffset = 0.01f;
 
+// Pairs whose contact points and algorithms Bullet keeps in its pools (more take the heap):
+// a match touches a few dozen at a time, far from Bullet's default of 4,096, which holds
+// megabytes from the start.
+constexpr int kPooledContactPairs = 256;
+
+bool ListensToContacts(const SceneObject& o) {
+  for (const auto& c : o.Components())
+    if ((c->Hooks() & kHookContact) && !c->IsDestroying()) return true;
+  return false;
+}
+
 bool IsIdentity(const btTransform& t) {
   return t.getOrigin().length2() < 1e-10f && std::abs(std::abs(t.getRotation().w()) - 1) < 1e-6f;
 }
@@ -34,8 +45,9 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDisp
   auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   World* world = static_cast<Dispatcher&>(d).Owner();
-  if (!world->ShouldCollide(a, b)) {
-    // Filtered now, perhaps not before: its old contact points must not linger.
+  if (!world->ShouldCollide(a, b) || !(world->ContactsMatter(a) || world->ContactsMatter(b))) {
+    // Filtered now, or of no interest now, perhaps not before: its old contact points must
+    // not linger.
     if (pair.m_algorithm) {
       pair.m_algorithm->~btCollisionAlgorithm();
       d.freeCollisionAlgorithm(pair.m_algorithm);
@@ -57,7 +69,10 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 // ---------------- construction ----------------
 
 World::World(Engine& e) : engine(e), contacts(e) {
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = kPooledContactPairs;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = kPooledContactPairs;
+  config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<Dispatcher>(config.get(), this);
   dispatcher->setNearCallback(NearCallback);
   broadphase = std::make_unique<btDbvtBroadphase>();
@@ -681,6 +696,30 @@ int World::LayerOf(const SceneObject& o) {
   return l >= 0 && l < kLayerCount ? l : 0;
 }
 
+bool World::ContactsMatter(const btCollisionObject* o) const {
+  const BodyEntry* body = nullptr;
+  if (o->getUserIndex() == kOwnerBody) {
+    body = static_cast<const BodyEntry*>(o->getUserPointer());
+    for (const ColliderEntry* c : body->solids)
+      if (ListensToContacts(c->collider->Object())) return true;
+  } else if (o->getUserIndex() == kOwnerCollider) {
+    auto* c = static_cast<const ColliderEntry*>(o->getUserPointer());
+    if (c->collider->IsTrigger() || ListensToContacts(c->collider->Object())) return true;
+    body = c->body;
+  }
+  if (!body) return false;
+  return !body->rb->IsKinematic() || ListensToContacts(body->rb->Object());
+}
+
+bool World::CastMayHit(const btCollisionObject* o, LayerMask mask, bool triggers) const {
+  if (o->getUserIndex() == kOwnerCollider)
+    return CastAccepts(*static_cast<const ColliderEntry*>(o->getUserPointer()), mask, triggers);
+  if (o->getUserIndex() != kOwnerBody) return false;
+  const auto* body = static_cast<const BodyEntry*>(o->getUserPointer());
+  return std::any_of(body->solids.begin(), body->solids.end(),
+                     [&](const ColliderEntry* c) { return CastAccepts(*c, mask, triggers); });
+}
+
 bool World::ShouldCollide(const btCollisionObject* x, const btCollisionObject* y) const {
   auto owner = [](const btCollisionObject* o, const BodyEntry*& body, const SceneObject*& object) {
     if (o->getUserIndex() == kOwnerBody) {
@@ -888,9 +927,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     ColliderEntry* found = nullptr;
     btVector3 normal;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (o->getUserIndex() != physics_detail::kOwnerCollider) return o->getUserIndex() == physics_detail::kOwnerBody;
-      return world->CastAccepts(*static_cast<const ColliderEntry*>(o->getUserPointer()), mask, triggers);
+      return world->CastMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
       int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -940,9 +977,7 @@ bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, Raycast
     ColliderEntry* found = nullptr;
     btVector3 normal, point;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (o->getUserIndex() != physics_detail::kOwnerCollider) return o->getUserIndex() == physics_detail::kOwnerBody;
-      return world->CastAccepts(*static_cast<const ColliderEntry*>(o->getUserPointer()), mask, triggers);
+      return world->CastMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
       // A sphere that starts inside a collider does not report it.
