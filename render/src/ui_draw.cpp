@@ -104,7 +104,7 @@ ImTextureID UiDraw::TextureOf(const std::shared_ptr<eng::Texture>& texture, cons
     u.texture = texture;
     u.version = texture->Version();
     if (!UploadTexture(u.name, texture->Width(), texture->Height(), texture->Format() == eng::TextureFormat::RGBA32,
-                       texture->Pixels().data(), false))
+                       texture->Pixels().data(), false, false))
       eng::Log::Warning("window: the driver refused the picture '" + texture->name + "' (" +
                         std::to_string(texture->Width()) + " x " + std::to_string(texture->Height()) +
                         "); drawn in flat colour without it");

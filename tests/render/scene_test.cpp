@@ -221,13 +221,7 @@ TEST_F(SceneDrawTest, AOneByOneWindowWithShadowsAndSeaKeepsStepping) {
   MakeMesh("Box", eng::PrimitiveShape::Box, {0, 1, 0}, {1, 1, 1}, eng::Color::White());
   MakeEnvironment().sea = true;
   RunFrames(2);
-  view().GetWindow().Resize(1, 1);
-  uint64_t before = engine().FrameCount();
-  RunFrames(5);
-  EXPECT_EQ(engine().FrameCount(), before + 5);
-  EXPECT_EQ(engine().ScreenWidth(), 1);
-  view().GetWindow().Resize(kWidth, kHeight);
-  RunFrames(2);
+  StepAtOneByOne();
   render::Image shot = Shot();
   EXPECT_GT(Brightness(At(shot, {0, 1.5f, 0})), 0.3f);
 }

@@ -21,7 +21,18 @@ std::string Text(eng::Color c) {
   return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
 }
 
-class WindowBehaviour : public WindowTest {};
+class WindowBehaviour : public WindowTest {
+ protected:
+  // A camera clearing to blue and a root canvas over it.
+  eng::SceneObject& CameraAndCanvas() {
+    auto& cam = engine().CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<eng::Camera>()->backgroundColor = {0.1f, 0.2f, 0.6f, 1};
+    auto& canvas = engine().CreateUIObject("Canvas");
+    canvas.AddComponent<eng::Canvas>();
+    return canvas;
+  }
+};
 
 // A red box in front of a camera, and a second camera drawing the same box into a render
 // texture that a raw image in the corner shows.
@@ -93,15 +104,7 @@ TEST_F(WindowBehaviour, TinyWindowKeepsStepping) {
   WithContent();
   engine().LoadScene(1);
   RunFrames(2);
-  view().GetWindow().Resize(1, 1);
-  uint64_t before = engine().FrameCount();
-  RunFrames(5);
-  EXPECT_EQ(engine().FrameCount(), before + 5);
-  EXPECT_EQ(engine().ScreenWidth(), 1);
-  EXPECT_EQ(engine().ScreenHeight(), 1);
-  view().GetWindow().Resize(kWidth, kHeight);
-  RunFrames(2);
-  EXPECT_EQ(engine().ScreenWidth(), kWidth);
+  StepAtOneByOne();
   // The layout came back with the size: the start button is where a tap finds it.
   ASSERT_TRUE(Tap("Background/StartGame"));
   RunFrames(2);
@@ -133,11 +136,7 @@ TEST_F(WindowBehaviour, TheCanvasScalesItsLayoutToTheWindow) {
 // A yellow picture much larger than the masked window it lies under shows only inside it.
 TEST_F(WindowBehaviour, AMaskedPictureShowsOnlyInsideItsWindow) {
   ASSERT_TRUE(Open());
-  auto& cam = engine().CreateObject("Main Camera");
-  cam.SetTag("MainCamera");
-  cam.AddComponent<eng::Camera>()->backgroundColor = {0.1f, 0.2f, 0.6f, 1};
-  auto& canvas = engine().CreateUIObject("Canvas");
-  canvas.AddComponent<eng::Canvas>();
+  eng::SceneObject& canvas = CameraAndCanvas();
   auto widget = [&](const char* name, eng::Transform& parent, eng::Vec2 size) -> eng::SceneObject& {
     auto& o = engine().CreateUIObject(name, &parent);
     static_cast<eng::RectTransform&>(o.GetTransform()).sizeDelta = size;
@@ -159,11 +158,7 @@ TEST_F(WindowBehaviour, AMaskedPictureShowsOnlyInsideItsWindow) {
 // where the material's values put them; a circle that holds the whole picture is not drawn.
 TEST_F(WindowBehaviour, AMapWithTheZoneMaterialShowsTheZoneAndTargetRings) {
   ASSERT_TRUE(Open());
-  auto& cam = engine().CreateObject("Main Camera");
-  cam.SetTag("MainCamera");
-  cam.AddComponent<eng::Camera>()->backgroundColor = {0.1f, 0.2f, 0.6f, 1};
-  auto& canvas = engine().CreateUIObject("Canvas");
-  canvas.AddComponent<eng::Canvas>();
+  eng::SceneObject& canvas = CameraAndCanvas();
   auto& map = engine().CreateUIObject("Map", &canvas.GetTransform());
   static_cast<eng::RectTransform&>(map.GetTransform()).sizeDelta = {700, 700};  // 350 x 350 pixels here
   auto* picture = map.AddComponent<eng::Image>();
