@@ -1,7 +1,7 @@
 // Window frame time: the whole frame (the engine's step and the window's drawing, read-back
 // into the screen buffer included) at 1280 x 720 on SDL's offscreen driver with Mesa's
-// software rasteriser, for the main menu and a running match on the ground. Process CPU time
-// counts the rasteriser's threads too.
+// software rasteriser, for the main menu, a running match on the ground and the view from
+// the plane before the jump. Process CPU time counts the rasteriser's threads too.
 //   taskset -c 0,1 build-bench/bench/lastcircle_bench --benchmark_filter=Window
 #include <benchmark/benchmark.h>
 
@@ -91,5 +91,19 @@ void BM_WindowFrame_Match(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WindowFrame_Match)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
+
+void BM_WindowFrame_Plane(benchmark::State& state) {
+  bench::ShippedGame game("window-plane");
+  eng::Engine& engine = game.engine();
+  render::WindowModule* view = OpenWindow(game, state);
+  if (!view) return;
+  engine.LoadScene(2);
+  engine.RunSeconds(2);
+  if (!engine.Find("PlaneDirector")) return state.SkipWithError("no plane in the match");
+  // The flight is longer than a run of this benchmark: the camera stays on the plane.
+  for (auto _ : state) engine.Step();
+  if (DataItem::Instance && DataItem::Instance->isGameStart) state.SkipWithError("the player landed during the run");
+}
+BENCHMARK(BM_WindowFrame_Plane)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
 
 }  // namespace

@@ -147,6 +147,11 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   auto* clip = mapImage.AddComponent<CircleClip>();
   clip->m_mat = std::make_shared<eng::Material>("Map/ZoneClip");
   clip->m_mat->name = "BigMapZone";
+  // The window draws the zone's rings from the clip's values: centres in the island's metres,
+  // radii in the big map's pixels.
+  clip->m_mat->SetVector("_MapTransform", {1 / zone->m_widthScene, 1 / zone->m_heightScene, 0, 0});
+  clip->m_mat->SetFloat("_MapRadiusScale", 1 / zone->m_widthPixel);
+  mapPicture->material = clip->m_mat;
   zone->m_circleClip_big = clip;
   zone->m_circleClip_min = clip;
   auto& arrowBig = CornerWidget(content, "m_playerArrow_big", {24, 24});
@@ -171,6 +176,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   auto* raw = miniImage.AddComponent<eng::RawImage>();
   raw->raycastTarget = false;
   raw->texture = islandPicture;
+  raw->material = clip->m_mat;  // the same zone rings
   auto& arrow = Widget(mini, "m_playerArrow", {0, 0}, {20, 20});
   auto* arrowImage = arrow.AddComponent<eng::Image>();
   arrowImage->color = kArrowColor;

@@ -147,7 +147,7 @@ void DepthTarget::Bind() const {
   glViewport(0, 0, size_, size_);
 }
 
-bool UploadTexture(GLuint& texture, int width, int height, bool rgba, const uint8_t* pixels, bool mipmaps) {
+bool UploadTexture(GLuint& texture, int width, int height, bool rgba, const uint8_t* pixels, bool mipmaps, bool repeat) {
   while (glGetError() != GL_NO_ERROR) {
   }
   if (!texture) glGenTextures(1, &texture);
@@ -159,8 +159,9 @@ bool UploadTexture(GLuint& texture, int width, int height, bool rgba, const uint
   if (ok && mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, 0);
   ok = ok && glGetError() == GL_NO_ERROR;

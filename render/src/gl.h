@@ -79,9 +79,9 @@ class DepthTarget {
   int size_ = 0;
 };
 
-// Uploads RGBA or RGB rows (bottom up) into `texture` (made when 0), repeating, with
-// mipmaps when asked; false when the driver refuses it.
-bool UploadTexture(GLuint& texture, int width, int height, bool rgba, const uint8_t* pixels, bool mipmaps);
+// Uploads RGBA or RGB rows (bottom up) into `texture` (made when 0), with mipmaps or not,
+// repeating or clamped at the edges; false when the driver refuses it (then `texture` is 0).
+bool UploadTexture(GLuint& texture, int width, int height, bool rgba, const uint8_t* pixels, bool mipmaps, bool repeat);
 
 // A colour texture with a depth buffer to draw into; sized on demand.
 class Target {

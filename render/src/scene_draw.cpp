@@ -20,6 +20,9 @@ using eng::Vec4;
 
 // Copies carry their model matrix and colour; normals go through the model's rotation and
 // inverse scale (exact for rotation times scale, which is what the scene's transforms make).
+// Light and fog are worked out a vertex (the software rasteriser pays for every pixel):
+// hemisphere ambient from the ground's colour below to the sky's above, the sun, and the
+// fog's share by distance.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -30,16 +33,31 @@ layout(location = 8) in vec4 iColor;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform vec4 uUvTransform;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uEye;
+uniform vec3 uFog;     // start, 1 / (end - start), on
+uniform vec2 uShadow;  // depth bias, distance at which shadows have faded out
 out vec3 vWorld;
-out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vShadow;
+out vec3 vAmbient;
+out vec3 vSun;
+out float vFog;
+out float vShade;  // how much the shadow map counts here: 0 past its distance
 void main() {
   vec4 world = iModel * vec4(aPosition, 1.0);
   mat3 m = mat3(iModel);
   vec3 inverseScale = 1.0 / max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
-  vNormal = m * (aNormal * inverseScale);
+  vec3 n = normalize(m * (aNormal * inverseScale));
+  vAmbient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vSun = uSunColor * max(dot(n, uToSun), 0.0);
+  float distanceToEye = distance(world.xyz, uEye);
+  vFog = clamp((distanceToEye - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  vShade = 1.0 - smoothstep(uShadow.y * 0.8, uShadow.y, distanceToEye);
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
   vColor = aColor * iColor;
   vWorld = world.xyz;
@@ -47,45 +65,34 @@ void main() {
   gl_Position = uViewProjection * world;
 })";
 
-// Hemisphere ambient from the ground's colour below to the sky's above, the sun (in the
-// shadow map's shade where it covers), emission, then distance fog.
+// The surface's colour and texture under the light, the sun in the shadow map's shade where
+// it covers, emission, then fog.
 const char* kLitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vShadow;
+in vec3 vAmbient;
+in vec3 vSun;
+in float vFog;
+in float vShade;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform float uUseTexture;
 uniform float uAlphaCut;
 uniform float uShadowOn;
 uniform vec3 uEmission;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform vec3 uFog;     // start, 1 / (end - start), on
-uniform vec2 uShadow;  // depth bias, distance at which shadows have faded out
+uniform vec2 uShadow;
 out vec4 oColor;
 void main() {
   vec4 base = vColor;
   if (uUseTexture > 0.5) base *= texture(uTexture, vUv);
   if (base.a < uAlphaCut) discard;
-  vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
-  float sun = max(dot(n, uToSun), 0.0);
-  float distanceToEye = distance(vWorld, uEye);
-  if (uShadowOn > 0.5 && sun > 0.0 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0)))) {
-    float lit = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - uShadow.x));
-    float fade = smoothstep(uShadow.y * 0.8, uShadow.y, distanceToEye);
-    sun *= mix(lit, 1.0, fade);
-  }
-  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  vec3 color = base.rgb * (ambient + uSunColor * sun) + uEmission;
-  float fog = clamp((distanceToEye - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
-  oColor = vec4(mix(color, uFogColor, fog), base.a);
+  vec3 sun = vSun;
+  if (uShadowOn > 0.5 && vShade > 0.0 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0))))
+    sun *= 1.0 - vShade * (1.0 - texture(uShadowMap, vec3(vShadow.xy, vShadow.z - uShadow.x)));
+  vec3 color = base.rgb * (vAmbient + sun) + uEmission;
+  oColor = vec4(mix(color, uFogColor, vFog), base.a);
 })";
 
 const char* kDepthFragment = R"(
@@ -107,20 +114,23 @@ in vec4 vColor;
 out vec4 oColor;
 void main() { oColor = vColor; })";
 
-// One triangle over the whole view at the far plane: only where nothing was drawn.
+// One triangle over the whole view at the far plane: only where nothing was drawn. Each
+// corner carries its view ray; rays to a plane interpolate exactly.
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec3 vRay;
 void main() {
   vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-  vNdc = p;
+  vec4 a = uInverseViewProjection * vec4(p, -1.0, 1.0);
+  vec4 b = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  vRay = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 1.0, 1.0);
 })";
 
 // The gradient from the horizon to the zenith, the sun's disc and glow, and two layers of
 // cloud drifting across a plane high above.
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uToSun;
@@ -130,17 +140,14 @@ uniform float uCloudCover;
 uniform float uTime;
 out vec4 oColor;
 void main() {
-  vec4 a = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(vRay);
   float up = clamp(dir.y, 0.0, 1.0);
   vec3 sky = mix(uHorizon, uZenith, sqrt(up));
   float toSun = max(dot(dir, uToSun), 0.0);
   sky += uSunColor * (pow(toSun, 48.0) * 0.35 + smoothstep(0.9985, 0.9993, toSun) * 1.2);
-  if (dir.y > 0.0) {
+  if (uCloudCover > 0.0 && dir.y > 0.0) {
     vec2 uv = dir.xz / (dir.y + 0.12) * 0.18;
-    float c = texture(uClouds, uv + uTime * vec2(0.0035, 0.0015)).r * 0.65 +
-              texture(uClouds, uv * 2.7 + uTime * vec2(0.006, -0.002)).r * 0.35;
+    float c = texture(uClouds, uv + uTime * vec2(0.0035, 0.0015)).r;
     float edge = 1.0 - uCloudCover;
     float cover = smoothstep(edge - 0.08, edge + 0.22, c) * smoothstep(0.0, 0.12, dir.y);
     vec3 cloud = mix(uHorizon, vec3(1.0), 0.6 + 0.4 * c) * (0.85 + 0.15 * toSun);
@@ -379,7 +386,7 @@ bool SceneDraw::Init(std::string& error) {
   glBindVertexArray(0);
   glGenVertexArrays(1, &emptyVao_);
   std::vector<uint8_t> clouds = CloudPixels(128);
-  if (!UploadTexture(clouds_, 128, 128, false, clouds.data(), true))
+  if (!UploadTexture(clouds_, 128, 128, false, clouds.data(), false, true))
     eng::Log::Warning("window: the cloud texture was refused by the driver; the sky is drawn without clouds");
   for (Program* p : {&lit_, &depth_, &sea_}) {
     glUseProgram(p->Id());
@@ -438,7 +445,7 @@ GLuint SceneDraw::MaterialTexture(const std::shared_ptr<eng::Texture>& texture) 
     e.texture = texture;
     e.version = texture->Version();
     bool rgba = texture->Format() == eng::TextureFormat::RGBA32;
-    if (!UploadTexture(e.name, texture->Width(), texture->Height(), rgba, texture->Pixels().data(), true))
+    if (!UploadTexture(e.name, texture->Width(), texture->Height(), rgba, texture->Pixels().data(), true, true))
       eng::Log::Warning("window: the driver refused the texture '" + texture->name + "' (" +
                         std::to_string(texture->Width()) + " x " + std::to_string(texture->Height()) +
                         "); drawn in flat colour without it");
@@ -857,7 +864,7 @@ void SceneDraw::UpdateSeaDepth(const eng::MeshRenderer* terrain) {
       uint8_t* p = &rgb[(static_cast<size_t>(z) * nx + x) * 3];
       p[0] = p[1] = p[2] = v;
     }
-  if (!UploadTexture(seaDepth_, nx, nz, false, rgb.data(), false)) {
+  if (!UploadTexture(seaDepth_, nx, nz, false, rgb.data(), false, false)) {
     eng::Log::Warning("window: the driver refused the sea's depth map (" + std::to_string(nx) + " x " +
                       std::to_string(nz) + "); the sea is drawn without shallows");
     return;

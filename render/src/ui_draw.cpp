@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "scene_draw.h"
 
 namespace render {
@@ -48,10 +49,45 @@ class ClipScope {
   ImDrawList* list_;
 };
 
+bool Finite(float v) { return std::isfinite(v); }
+
+// The zone rings of a "Map/ZoneClip" material over the graphic's box: the zone's circle and
+// the target circle inside it. A circle holding the whole box clips nothing and is not drawn.
+void DrawZoneRings(ImDrawList& list, const Box& box, eng::Vec2 rectSize, const eng::Material& m, float toPoints) {
+  static const int kCenter = eng::Material::PropertyToID("_Center"), kBig = eng::Material::PropertyToID("_BigRSquare"),
+                   kCenterSmall = eng::Material::PropertyToID("_CenterSmall"),
+                   kSmall = eng::Material::PropertyToID("_SmallR"),
+                   kTransform = eng::Material::PropertyToID("_MapTransform"),
+                   kRadiusScale = eng::Material::PropertyToID("_MapRadiusScale");
+  if (rectSize.x <= 0 || rectSize.y <= 0) return;
+  eng::Vec4 t = m.HasProperty(kTransform) ? m.GetVector(kTransform) : eng::Vec4(1 / rectSize.x, 1 / rectSize.y, 0.5f, 0.5f);
+  float radiusScale = m.HasProperty(kRadiusScale) ? m.GetFloat(kRadiusScale) : 1 / rectSize.x;
+  float w = box.max.x - box.min.x, h = box.max.y - box.min.y;
+  auto ring = [&](eng::Vec4 centre, float radius, eng::Color color, float thickness) {
+    eng::Vec2 uv(centre.x * t.x + t.z, centre.y * t.y + t.w);
+    float r = radius * radiusScale;
+    if (!Finite(uv.x) || !Finite(uv.y) || !Finite(r) || r <= 0) return;
+    bool holdsAll = true;
+    for (float cx : {0.0f, 1.0f})
+      for (float cy : {0.0f, 1.0f}) holdsAll = holdsAll && glm::length(eng::Vec2(cx, cy) - uv) < r;
+    if (holdsAll) return;
+    ImVec2 c(box.min.x + uv.x * w, box.max.y - uv.y * h);
+    float pixels = r * w;
+    if (pixels > 1e5f || std::abs(c.x) > 1e6f || std::abs(c.y) > 1e6f) return;
+    list.PushClipRect(box.min, box.max, true);
+    list.AddCircle(c, pixels, ToImColor(color, 1), std::clamp(static_cast<int>(pixels), 24, 128), thickness);
+    list.PopClipRect();
+  };
+  float thickness = std::max(1.5f, 4 * toPoints * w / std::max(1.0f, rectSize.x));
+  ring(m.GetVector(kCenter), std::sqrt(std::max(0.0f, m.GetFloat(kBig))), {0.22f, 0.776f, 0.957f, 0.95f}, thickness);
+  ring(m.GetVector(kCenterSmall), m.GetFloat(kSmall), {1, 1, 1, 0.9f}, thickness * 0.7f);
+}
+
 }  // namespace
 
 UiDraw::~UiDraw() {
-  for (auto& [key, upload] : uploads_) glDeleteTextures(1, &upload.second);
+  for (auto& [key, upload] : uploads_)
+    if (upload.name) glDeleteTextures(1, &upload.name);
 }
 
 void UiDraw::CollectGlyphs(const eng::FrameView& frame, Fonts& fonts) {
@@ -62,34 +98,25 @@ void UiDraw::CollectGlyphs(const eng::FrameView& frame, Fonts& fonts) {
 ImTextureID UiDraw::TextureOf(const std::shared_ptr<eng::Texture>& texture, const SceneDraw& scene) {
   auto id = [](GLuint name) { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name)); };
   if (GLuint drawn = scene.TextureFor(texture.get())) return id(drawn);
-  // A texture the game fills itself: its pixels go up each frame.
-  auto& [owner, name] = uploads_[texture.get()];
-  owner = texture;
-  if (!name) glGenTextures(1, &name);
-  int w = texture->Width(), h = texture->Height();
-  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      eng::Color c = texture->GetPixel(x, y);
-      uint8_t* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
-      p[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255));
-      p[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255));
-      p[2] = static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255));
-      p[3] = static_cast<uint8_t>(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 255));
-    }
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return id(name);
+  // A texture the game fills itself: its pixels go up again when they changed.
+  Upload& u = uploads_[texture.get()];
+  if (u.texture.expired() || u.texture.lock() != texture || u.version != texture->Version()) {
+    u.texture = texture;
+    u.version = texture->Version();
+    if (!UploadTexture(u.name, texture->Width(), texture->Height(), texture->Format() == eng::TextureFormat::RGBA32,
+                       texture->Pixels().data(), false, false))
+      eng::Log::Warning("window: the driver refused the picture '" + texture->name + "' (" +
+                        std::to_string(texture->Width()) + " x " + std::to_string(texture->Height()) +
+                        "); drawn in flat colour without it");
+  }
+  return u.name ? id(u.name) : nullptr;
 }
 
 void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, const SceneDraw& scene, float height,
                   float toPoints) {
   std::erase_if(uploads_, [](auto& u) {
-    if (!u.second.first.expired()) return false;
-    glDeleteTextures(1, &u.second.second);
+    if (!u.second.texture.expired()) return false;
+    if (u.second.name) glDeleteTextures(1, &u.second.name);
     return true;
   });
   ImFont* font = fonts.Face();
@@ -182,6 +209,8 @@ void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, con
         }
       }
     }
+
+    if (g->material && g->material->shader == "Map/ZoneClip") DrawZoneRings(list, box, rt.Size(), *g->material, toPoints);
 
     // A slider's or toggle's own look goes over the first graphic of its object.
     if (g != o.GetComponent<eng::Graphic>()) continue;

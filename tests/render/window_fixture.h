@@ -58,6 +58,19 @@ class WindowTest : public EngineTest {
             static_cast<int>(r.height)};
   }
 
+  // The window made 1 x 1 for five frames, which all step, then its size again.
+  void StepAtOneByOne() {
+    view().GetWindow().Resize(1, 1);
+    uint64_t before = engine().FrameCount();
+    RunFrames(5);
+    EXPECT_EQ(engine().FrameCount(), before + 5);
+    EXPECT_EQ(engine().ScreenWidth(), 1);
+    EXPECT_EQ(engine().ScreenHeight(), 1);
+    view().GetWindow().Resize(kWidth, kHeight);
+    RunFrames(2);
+    EXPECT_EQ(engine().ScreenWidth(), kWidth);
+  }
+
   render::WindowModule& view() { return *view_; }
 
  private:

@@ -21,7 +21,18 @@ std::string Text(eng::Color c) {
   return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
 }
 
-class WindowBehaviour : public WindowTest {};
+class WindowBehaviour : public WindowTest {
+ protected:
+  // A camera clearing to blue and a root canvas over it.
+  eng::SceneObject& CameraAndCanvas() {
+    auto& cam = engine().CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<eng::Camera>()->backgroundColor = {0.1f, 0.2f, 0.6f, 1};
+    auto& canvas = engine().CreateUIObject("Canvas");
+    canvas.AddComponent<eng::Canvas>();
+    return canvas;
+  }
+};
 
 // A red box in front of a camera, and a second camera drawing the same box into a render
 // texture that a raw image in the corner shows.
@@ -93,15 +104,7 @@ TEST_F(WindowBehaviour, TinyWindowKeepsStepping) {
   WithContent();
   engine().LoadScene(1);
   RunFrames(2);
-  view().GetWindow().Resize(1, 1);
-  uint64_t before = engine().FrameCount();
-  RunFrames(5);
-  EXPECT_EQ(engine().FrameCount(), before + 5);
-  EXPECT_EQ(engine().ScreenWidth(), 1);
-  EXPECT_EQ(engine().ScreenHeight(), 1);
-  view().GetWindow().Resize(kWidth, kHeight);
-  RunFrames(2);
-  EXPECT_EQ(engine().ScreenWidth(), kWidth);
+  StepAtOneByOne();
   // The layout came back with the size: the start button is where a tap finds it.
   ASSERT_TRUE(Tap("Background/StartGame"));
   RunFrames(2);
@@ -133,11 +136,7 @@ TEST_F(WindowBehaviour, TheCanvasScalesItsLayoutToTheWindow) {
 // A yellow picture much larger than the masked window it lies under shows only inside it.
 TEST_F(WindowBehaviour, AMaskedPictureShowsOnlyInsideItsWindow) {
   ASSERT_TRUE(Open());
-  auto& cam = engine().CreateObject("Main Camera");
-  cam.SetTag("MainCamera");
-  cam.AddComponent<eng::Camera>()->backgroundColor = {0.1f, 0.2f, 0.6f, 1};
-  auto& canvas = engine().CreateUIObject("Canvas");
-  canvas.AddComponent<eng::Canvas>();
+  eng::SceneObject& canvas = CameraAndCanvas();
   auto widget = [&](const char* name, eng::Transform& parent, eng::Vec2 size) -> eng::SceneObject& {
     auto& o = engine().CreateUIObject(name, &parent);
     static_cast<eng::RectTransform&>(o.GetTransform()).sizeDelta = size;
@@ -153,6 +152,52 @@ TEST_F(WindowBehaviour, AMaskedPictureShowsOnlyInsideItsWindow) {
   EXPECT_TRUE(Near(shot.At(kWidth / 2 + 95, kHeight / 2 - 95), yellow));
   EXPECT_TRUE(Near(shot.At(kWidth / 2 + 110, kHeight / 2), background)) << Text(shot.At(kWidth / 2 + 110, kHeight / 2));
   EXPECT_TRUE(Near(shot.At(kWidth / 2, kHeight / 2 - 110), background));
+}
+
+// A map picture with the zone material: the zone's ring (cyan) and the target's ring (white)
+// where the material's values put them; a circle that holds the whole picture is not drawn.
+TEST_F(WindowBehaviour, AMapWithTheZoneMaterialShowsTheZoneAndTargetRings) {
+  ASSERT_TRUE(Open());
+  eng::SceneObject& canvas = CameraAndCanvas();
+  auto& map = engine().CreateUIObject("Map", &canvas.GetTransform());
+  static_cast<eng::RectTransform&>(map.GetTransform()).sizeDelta = {700, 700};  // 350 x 350 pixels here
+  auto* picture = map.AddComponent<eng::Image>();
+  picture->color = {0.2f, 0.36f, 0.2f, 1};
+  auto zone = std::make_shared<eng::Material>("Map/ZoneClip");
+  // As the match sets it: centres in metres of a 1000 m island, radii in the map's pixels.
+  zone->SetVector("_MapTransform", {0.001f, 0.001f, 0, 0});
+  zone->SetFloat("_MapRadiusScale", 1.0f / 700);
+  zone->SetVector("_Center", {500, 500, 0, 0});
+  zone->SetFloat("_BigRSquare", 280 * 280);  // 400 m
+  zone->SetVector("_CenterSmall", {600, 500, 0, 0});
+  zone->SetFloat("_SmallR", 70);  // 100 m
+  picture->material = zone;
+  RunFrames(2);
+  render::Image shot = Shot();
+  // Half a map pixel is a screen pixel here; the map's centre is the screen's.
+  int cx = kWidth / 2, cy = kHeight / 2;
+  auto ringAt = [&](int x, int y) {
+    for (int d = -3; d <= 3; ++d)
+      if (eng::Color c = shot.At(x + d, y); c.b > 0.7f) return c;
+    return shot.At(x, y);
+  };
+  eng::Color zoneRing = ringAt(cx - 140, cy), targetRing = ringAt(cx + 35 + 35, cy), inside = shot.At(cx - 70, cy - 40);
+  EXPECT_GT(zoneRing.b, 0.8f) << Text(zoneRing);
+  EXPECT_LT(zoneRing.r, 0.5f) << Text(zoneRing);
+  EXPECT_GT(targetRing.r, 0.8f) << Text(targetRing);
+  EXPECT_GT(targetRing.b, 0.8f) << Text(targetRing);
+  EXPECT_TRUE(Near(inside, {0.2f, 0.36f, 0.2f, 1})) << Text(inside);
+
+  // The values before the zone moves (centre 0, 0 and a radius past every corner) clip
+  // nothing: no ring.
+  zone->SetVector("_MapTransform", {1.0f / 700, 1.0f / 700, 0.5f, 0.5f});
+  zone->SetVector("_Center", {0, 0, 0, 0});
+  zone->SetFloat("_BigRSquare", 300000);
+  zone->SetFloat("_SmallR", 0);
+  RunFrames(1);
+  shot = Shot();
+  for (int x = cx - 175; x < cx + 175; x += 3)
+    ASSERT_TRUE(Near(shot.At(x, cy), {0.2f, 0.36f, 0.2f, 1})) << x << ": " << Text(shot.At(x, cy));
 }
 
 // --- touch emulation, on the engine's input alone ---

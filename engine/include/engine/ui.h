@@ -15,6 +15,8 @@
 
 namespace eng {
 
+class Material;  // engine/modules/render.h
+
 class Texture;
 struct Sprite;
 
@@ -76,6 +78,13 @@ class Graphic : public Component {
   static constexpr uint32_t kRenderRole = kRoleWidget;
   Color color = Color::White();
   bool raycastTarget = true;
+  // A material whose shader the window draws over the graphic; null: none. The window knows
+  // "Map/ZoneClip": the circles "_Center" (radius sqrt("_BigRSquare")) and "_CenterSmall"
+  // (radius "_SmallR") as rings over the picture. Their units: by default pixels of the
+  // graphic's rectangle from its centre; with "_MapTransform" (x, y scale and x, y offset)
+  // and "_MapRadiusScale", centre * scale + offset and radius * radius scale are 0..1 of the
+  // rectangle from its lower-left corner.
+  std::shared_ptr<Material> material;
   RectTransform* Rect() const;
   // The alpha of the CanvasGroups above it, times its own colour's alpha.
   float EffectiveAlpha() const;

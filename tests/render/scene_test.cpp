@@ -1,0 +1,230 @@
+// What the 3D drawing shows: the sun's shadow of what moves, textures, fog, levels of
+// detail, and the fallbacks when the driver refuses a texture or the shadow map; and the
+// primitive shapes being closed.
+#include <map>
+#include <tuple>
+
+#include "engine/modules/camera.h"
+#include "engine/modules/mesh.h"
+#include "render/primitives.h"
+#include "window_fixture.h"
+
+namespace lc::test {
+namespace {
+
+float Brightness(eng::Color c) { return (c.r + c.g + c.b) / 3; }
+
+std::string Text(eng::Color c) {
+  return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+}
+
+class SceneDrawTest : public WindowTest {
+ protected:
+  eng::Camera& MakeCamera(eng::Vec3 at, eng::Vec3 lookAt) {
+    auto& o = engine().CreateObject("Main Camera");
+    o.SetTag("MainCamera");
+    o.GetTransform().SetPosition(at);
+    o.GetTransform().LookAt(lookAt, {0, 1, 0});
+    auto* c = o.AddComponent<eng::Camera>();
+    c->backgroundColor = {0.1f, 0.2f, 0.6f, 1};
+    camera_ = c;
+    return *c;
+  }
+  eng::MeshRenderer& MakeMesh(const std::string& name, eng::PrimitiveShape shape, eng::Vec3 at, eng::Vec3 scale,
+                              eng::Color color) {
+    auto& o = engine().CreateObject(name);
+    o.GetTransform().SetPosition(at);
+    o.GetTransform().SetLocalScale(scale);
+    auto* m = o.AddComponent<eng::MeshRenderer>();
+    m->shape = shape;
+    m->color = color;
+    return *m;
+  }
+  eng::Environment& MakeEnvironment() { return *engine().CreateObject("Environment").AddComponent<eng::Environment>(); }
+  // The drawn colour at a point of the world.
+  eng::Color At(const render::Image& shot, eng::Vec3 world) {
+    eng::Vec3 s = camera_->WorldToScreenPoint(world);
+    return shot.At(static_cast<int>(s.x), kHeight - 1 - static_cast<int>(s.y));
+  }
+  eng::Camera* camera_ = nullptr;
+};
+
+// A grey ground, a box held above it, and the sun low from +x: the shadow falls at -x.
+struct ShadowCase {
+  const char* name;
+  bool isStatic;
+  int shadowMapSize;
+  bool shaded;
+};
+
+TEST_F(SceneDrawTest, AMovingBoxCastsTheSunsShadowOnTheGround) {
+  const ShadowCase cases[] = {
+      {"a moving box", false, 1024, true},
+      {"static scenery (its shadow is baked, not drawn)", true, 1024, false},
+      {"a shadow map the driver refuses", false, 1 << 20, false},
+  };
+  for (const ShadowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    ASSERT_TRUE(Open());
+    size_t logFrom = 0;
+    MakeCamera({0, 9, -9}, {-1, 0, 0});
+    MakeMesh("Ground", eng::PrimitiveShape::Plane, {0, 0, 0}, {3, 1, 3}, {0.7f, 0.7f, 0.7f, 1});
+    MakeMesh("Box", eng::PrimitiveShape::Box, {0, 2, 0}, {1.5f, 1.5f, 1.5f}, {0.8f, 0.3f, 0.2f, 1}).isStatic = c.isStatic;
+    eng::Environment& env = MakeEnvironment();
+    env.toSun = {1, 1, 0};
+    env.fog = false;
+    env.shadowMapSize = c.shadowMapSize;
+    RunFrames(2);
+    render::Image shot = Shot();
+    eng::Color under = At(shot, {-2, 0, 0}), beside = At(shot, {-2, 0, 3});
+    if (c.shaded)
+      EXPECT_LT(Brightness(under), Brightness(beside) * 0.8f) << Text(under) << " / " << Text(beside);
+    else
+      EXPECT_NEAR(Brightness(under), Brightness(beside), 0.03f) << Text(under) << " / " << Text(beside);
+    // The frame is drawn either way: the lit ground, not black.
+    EXPECT_GT(Brightness(beside), 0.4f) << Text(beside);
+    if (c.shadowMapSize > 4096) {
+      EXPECT_TRUE(HasLog("the driver refused the shadow map (1048576 x 1048576)", logFrom));
+      RunFrames(3);
+      EXPECT_EQ(CountLog("the driver refused the shadow map"), 1);
+    }
+  }
+}
+
+// The left half of the texture red, the right half blue, on a plane seen from above.
+TEST_F(SceneDrawTest, ATexturedQuadShowsItsTextureAndARefusedOneItsFlatColour) {
+  ASSERT_TRUE(Open());
+  MakeCamera({0, 10, -0.01f}, {0, 0, 0});
+  auto& quad = MakeMesh("Quad", eng::PrimitiveShape::Plane, {0, 0, 0}, {1, 1, 1}, eng::Color::White());
+  auto texture = std::make_shared<eng::Texture>(8, 8);
+  texture->name = "Halves";
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) texture->SetPixel(x, y, x < 4 ? eng::Color{0.9f, 0.1f, 0.1f, 1} : eng::Color{0.1f, 0.1f, 0.9f, 1});
+  auto material = std::make_shared<eng::Material>();
+  material->mainTexture = texture;
+  quad.SetMaterial(material);
+  RunFrames(2);
+  render::Image shot = Shot();
+  eng::Color left = At(shot, {-2.5f, 0, 0}), right = At(shot, {2.5f, 0, 0});
+  EXPECT_GT(left.r, left.b * 3) << Text(left);
+  EXPECT_GT(right.b, right.r * 3) << Text(right);
+
+  // Pixels changed later are uploaded again.
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 4; ++x) texture->SetPixel(x, y, {0.1f, 0.9f, 0.1f, 1});
+  RunFrames(1);
+  shot = Shot();
+  left = At(shot, {-2.5f, 0, 0});
+  EXPECT_GT(left.g, left.r * 3) << Text(left);
+
+  // A texture taller than any driver takes: a warning naming it, the quad in its colour.
+  auto huge = std::make_shared<eng::Texture>(1, 70000);
+  huge->name = "TooTall";
+  material->mainTexture = huge;
+  quad.color = {0.2f, 0.8f, 0.3f, 1};
+  RunFrames(2);
+  EXPECT_TRUE(HasLog("the driver refused the texture 'TooTall' (1 x 70000)"));
+  EXPECT_EQ(CountLog("the driver refused the texture"), 1);
+  shot = Shot();
+  eng::Color flat = At(shot, {-2.5f, 0, 0});
+  EXPECT_GT(flat.g, 0.5f) << Text(flat);
+  EXPECT_LT(flat.r, 0.4f) << Text(flat);
+}
+
+TEST_F(SceneDrawTest, FogThickensWithDistance) {
+  ASSERT_TRUE(Open());
+  MakeCamera({0, 1, 0}, {0, 1, 10});
+  eng::Environment& env = MakeEnvironment();
+  env.fogStart = 5;
+  env.fogEnd = 120;
+  env.fogColor = {0.9f, 0.9f, 0.9f, 1};
+  env.shadows = false;
+  const float distances[] = {6, 40, 90};
+  for (float d : distances)
+    MakeMesh("Box", eng::PrimitiveShape::Box, {d * 0.25f - 6, 1, d}, eng::Vec3(d * 0.08f), {0.1f, 0.15f, 0.5f, 1});
+  RunFrames(2);
+  render::Image shot = Shot();
+  float previous = 1e9f;
+  for (float d : distances) {
+    eng::Color c = At(shot, {d * 0.25f - 6, 1, d});
+    float toFog = std::abs(c.r - 0.9f) + std::abs(c.g - 0.9f) + std::abs(c.b - 0.9f);
+    EXPECT_LT(toFog, previous - 0.1f) << "at " << d << " m: " << Text(c);
+    previous = toFog;
+  }
+}
+
+// Trees with a LodGroup: a box level up to 20 m, a magenta picture up to 60 m, then none.
+TEST_F(SceneDrawTest, AFarTreeTurnsIntoItsBillboardAndAFartherOneIsNotDrawn) {
+  ASSERT_TRUE(Open());
+  MakeCamera({0, 2, 0}, {0, 2, 10});
+  auto trunk = std::make_shared<eng::Mesh>(render::PrimitiveMesh(eng::PrimitiveShape::Box));
+  struct Tree {
+    float z;
+    float x;
+  };
+  const Tree trees[] = {{10, -3}, {40, 0}, {80, 6}};
+  for (const Tree& t : trees) {
+    auto& m = MakeMesh("Tree", eng::PrimitiveShape::Box, {t.x, 0, t.z}, {1, 1, 1}, {0.1f, 0.8f, 0.1f, 1});
+    m.mesh = trunk;
+    auto* lod = m.Object().AddComponent<eng::LodGroup>();
+    lod->levels.push_back({nullptr, 20});  // the renderer's own mesh
+    lod->billboardColor = {1, 0, 1, 1};
+    lod->billboardSize = {6, 8};
+    lod->cullDistance = 60;
+  }
+  RunFrames(2);
+  render::Image shot = Shot();
+  eng::Color nearTree = At(shot, {-3, 0.2f, 10}), billboard = At(shot, {0, 4, 40}), farTree = At(shot, {6, 4, 80});
+  EXPECT_GT(nearTree.g, nearTree.r * 2) << Text(nearTree);
+  EXPECT_GT(billboard.r, billboard.g * 2) << Text(billboard);
+  EXPECT_GT(billboard.b, billboard.g * 2) << Text(billboard);
+  EXPECT_NEAR(farTree.b, 0.6f, 0.03f) << Text(farTree);  // the camera's background
+  EXPECT_NEAR(farTree.r, 0.1f, 0.03f) << Text(farTree);
+}
+
+// Every triangle has area and every edge joins exactly two triangles: no holes. The
+// sphere's and capsule's bottom caps used to keep only their degenerate triangles.
+TEST(PrimitiveMeshes, AreClosed) {
+  for (auto shape : {eng::PrimitiveShape::Box, eng::PrimitiveShape::Sphere, eng::PrimitiveShape::Capsule,
+                     eng::PrimitiveShape::Cylinder}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    eng::Mesh m = render::PrimitiveMesh(shape);
+    ASSERT_GT(m.TriangleCount(), 0u);
+    // Vertices at one place (the seams, the poles) are one.
+    std::map<std::tuple<long, long, long>, int> places;
+    auto place = [&](uint32_t i) {
+      eng::Vec3 p = m.vertices[i].position * 1e4f;
+      return places.try_emplace({std::lround(p.x), std::lround(p.y), std::lround(p.z)}, static_cast<int>(places.size()))
+          .first->second;
+    };
+    std::map<std::pair<int, int>, int> edges;
+    int degenerate = 0;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+      int a = place(m.indices[t]), b = place(m.indices[t + 1]), c = place(m.indices[t + 2]);
+      if (a == b || b == c || a == c) {
+        ++degenerate;
+        continue;
+      }
+      for (auto [u, v] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) ++edges[{std::min(u, v), std::max(u, v)}];
+    }
+    EXPECT_EQ(degenerate, 0);
+    int open = 0;
+    for (auto& [edge, count] : edges) open += count != 2;
+    EXPECT_EQ(open, 0) << "edges not shared by exactly two triangles";
+  }
+}
+
+TEST_F(SceneDrawTest, AOneByOneWindowWithShadowsAndSeaKeepsStepping) {
+  ASSERT_TRUE(Open());
+  MakeCamera({0, 5, -10}, {0, 0, 0});
+  MakeMesh("Box", eng::PrimitiveShape::Box, {0, 1, 0}, {1, 1, 1}, eng::Color::White());
+  MakeEnvironment().sea = true;
+  RunFrames(2);
+  StepAtOneByOne();
+  render::Image shot = Shot();
+  EXPECT_GT(Brightness(At(shot, {0, 1.5f, 0})), 0.3f);
+}
+
+}  // namespace
+}  // namespace lc::test
