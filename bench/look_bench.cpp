@@ -20,7 +20,7 @@ void BM_PoseCharacters(benchmark::State& state) {
   std::vector<kit::KitAIMotor*> bodies;
   for (int i = 0; i < 15; ++i) {
     auto& o = engine.CreateObject("Character" + std::to_string(i));
-    float a = 0.4f * static_cast<float>(i) - 2.8f;
+    float a = 0.1f * static_cast<float>(i) - 0.7f;
     o.GetTransform().SetPosition({12 * std::sin(a), 0, 8 + 12 * std::cos(a) + static_cast<float>(i % 3) * 6});
     bodies.push_back(o.AddComponent<kit::KitAIMotor>());
     o.AddComponent<kit::KitBodyLook>()->outfit = i % 5 ? kit::EnemyOutfit() : kit::CompanionOutfit();

@@ -28,18 +28,6 @@ namespace {
 
 constexpr float kWheelRadius = 0.4f;
 
-eng::SceneObject& Part(eng::Engine& engine, eng::Transform& parent, const std::string& name, eng::PrimitiveShape shape,
-                       eng::Vec3 at, eng::Vec3 size, eng::Color color, eng::Vec3 euler = eng::Vec3(0)) {
-  auto& o = engine.CreateObject(name, &parent);
-  o.GetTransform().SetLocalPosition(at);
-  o.GetTransform().SetLocalEulerAngles(euler);
-  o.GetTransform().SetLocalScale(size);
-  auto* r = o.AddComponent<eng::MeshRenderer>();
-  r->shape = shape;
-  r->color = color;
-  return o;
-}
-
 // Body, cabin, windows, bumpers and lights under a pivot that leans in turns.
 eng::Transform& CarBody(eng::Engine& engine, eng::SceneObject& car, eng::Color paint) {
   using Shape = eng::PrimitiveShape;
@@ -48,17 +36,17 @@ eng::Transform& CarBody(eng::Engine& engine, eng::SceneObject& car, eng::Color p
   eng::Color roof{paint.r * 0.85f + 0.1f, paint.g * 0.85f + 0.1f, paint.b * 0.85f + 0.1f, 1};
   const eng::Color glass{0.16f, 0.24f, 0.32f, 1}, trim{0.16f, 0.16f, 0.17f, 1}, lamp{1, 0.96f, 0.78f, 1},
       tail{0.8f, 0.1f, 0.08f, 1};
-  Part(engine, s, "Body", Shape::Box, {0, -0.05f, 0}, {1.8f, 0.55f, 4}, paint);
-  Part(engine, s, "Hood", Shape::Box, {0, 0.29f, 1.3f}, {1.7f, 0.12f, 1.3f}, paint);
-  Part(engine, s, "Cabin", Shape::Box, {0, 0.56f, -0.35f}, {1.6f, 0.62f, 1.9f}, roof);
-  Part(engine, s, "SideWindows", Shape::Box, {0, 0.6f, -0.35f}, {1.62f, 0.36f, 1.6f}, glass);
-  Part(engine, s, "Windscreen", Shape::Box, {0, 0.56f, 0.62f}, {1.5f, 0.5f, 0.06f}, glass, {-22, 0, 0});
-  Part(engine, s, "RearWindow", Shape::Box, {0, 0.58f, -1.31f}, {1.5f, 0.44f, 0.06f}, glass, {15, 0, 0});
-  Part(engine, s, "FrontBumper", Shape::Box, {0, -0.26f, 2.04f}, {1.86f, 0.2f, 0.18f}, trim);
-  Part(engine, s, "RearBumper", Shape::Box, {0, -0.26f, -2.04f}, {1.86f, 0.2f, 0.18f}, trim);
+  AddPiece(engine, s, "Body", Shape::Box, {0, -0.05f, 0}, {1.8f, 0.55f, 4}, paint);
+  AddPiece(engine, s, "Hood", Shape::Box, {0, 0.29f, 1.3f}, {1.7f, 0.12f, 1.3f}, paint);
+  AddPiece(engine, s, "Cabin", Shape::Box, {0, 0.56f, -0.35f}, {1.6f, 0.62f, 1.9f}, roof);
+  AddPiece(engine, s, "SideWindows", Shape::Box, {0, 0.6f, -0.35f}, {1.62f, 0.36f, 1.6f}, glass);
+  AddPiece(engine, s, "Windscreen", Shape::Box, {0, 0.56f, 0.62f}, {1.5f, 0.5f, 0.06f}, glass, {-22, 0, 0});
+  AddPiece(engine, s, "RearWindow", Shape::Box, {0, 0.58f, -1.31f}, {1.5f, 0.44f, 0.06f}, glass, {15, 0, 0});
+  AddPiece(engine, s, "FrontBumper", Shape::Box, {0, -0.26f, 2.04f}, {1.86f, 0.2f, 0.18f}, trim);
+  AddPiece(engine, s, "RearBumper", Shape::Box, {0, -0.26f, -2.04f}, {1.86f, 0.2f, 0.18f}, trim);
   for (float x : {-0.62f, 0.62f}) {
-    Part(engine, s, "Headlight", Shape::Box, {x, 0.02f, 2.005f}, {0.32f, 0.14f, 0.04f}, lamp);
-    Part(engine, s, "TailLight", Shape::Box, {x, 0.05f, -2.005f}, {0.3f, 0.12f, 0.04f}, tail);
+    AddPiece(engine, s, "Headlight", Shape::Box, {x, 0.02f, 2.005f}, {0.32f, 0.14f, 0.04f}, lamp);
+    AddPiece(engine, s, "TailLight", Shape::Box, {x, 0.05f, -2.005f}, {0.3f, 0.12f, 0.04f}, tail);
   }
   return s;
 }
@@ -81,11 +69,11 @@ eng::WheelCollider& Wheel(eng::Engine& engine, eng::SceneObject& car, const std:
   // The controller sets the model's pose from the collider's; the tyre lies on its side in it.
   auto& model = engine.CreateObject(name + "Model", &object.GetTransform());
   eng::Transform& m = model.GetTransform();
-  Part(engine, m, "Tyre", eng::PrimitiveShape::Cylinder, {0, 0, 0}, {2 * kWheelRadius, 0.13f, 2 * kWheelRadius},
+  AddPiece(engine, m, "Tyre", eng::PrimitiveShape::Cylinder, {0, 0, 0}, {2 * kWheelRadius, 0.13f, 2 * kWheelRadius},
        {0.1f, 0.1f, 0.11f, 1}, {0, 0, 90});
-  Part(engine, m, "Hub", eng::PrimitiveShape::Cylinder, {0, 0, 0}, {1.1f * kWheelRadius, 0.135f, 1.1f * kWheelRadius},
+  AddPiece(engine, m, "Hub", eng::PrimitiveShape::Cylinder, {0, 0, 0}, {1.1f * kWheelRadius, 0.135f, 1.1f * kWheelRadius},
        {0.7f, 0.7f, 0.72f, 1}, {0, 0, 90});
-  Part(engine, m, "Spoke", eng::PrimitiveShape::Box, {0, 0, 0}, {0.28f, 0.1f, 1.3f * kWheelRadius}, {0.3f, 0.3f, 0.32f, 1});
+  AddPiece(engine, m, "Spoke", eng::PrimitiveShape::Box, {0, 0, 0}, {0.28f, 0.1f, 1.3f * kWheelRadius}, {0.3f, 0.3f, 0.32f, 1});
   return *wheel;
 }
 

@@ -7,6 +7,18 @@
 
 namespace content {
 
+eng::SceneObject& AddPiece(eng::Engine& engine, eng::Transform& parent, const std::string& name,
+                           eng::PrimitiveShape shape, eng::Vec3 at, eng::Vec3 size, eng::Color color, eng::Vec3 euler) {
+  auto& o = engine.CreateObject(name, &parent);
+  o.GetTransform().SetLocalPosition(at);
+  o.GetTransform().SetLocalEulerAngles(euler);
+  o.GetTransform().SetLocalScale(size);
+  auto* r = o.AddComponent<eng::MeshRenderer>();
+  r->shape = shape;
+  r->color = color;
+  return o;
+}
+
 eng::MeshRenderer& AddMesh(eng::SceneObject& object, eng::PrimitiveShape shape, eng::Color color) {
   auto* mesh = object.AddComponent<eng::MeshRenderer>();
   mesh->shape = shape;

@@ -206,6 +206,9 @@ TEST_F(LookTest, AShotDrawsAFlashAndATracerInTheFrameItIsFired) {
   EXPECT_LT(glm::distance(look->Tracer()->GetPosition(0), look->Muzzle()), 0.01f);
   EXPECT_LT(glm::distance(look->Tracer()->GetPosition(1), weapon->LastTrace().to), 0.01f);
   EXPECT_NEAR(weapon->LastTrace().to.y, 0.0f, 0.05f);
+  // The flash leaves the muzzle forwards, the way the body faces.
+  eng::Vec3 flashDir = glm::normalize(look->Flash()->GetPosition(1) - look->Flash()->GetPosition(0));
+  EXPECT_GT(glm::dot(flashDir, motor->GetTransform().Forward()), 0.8f);
   int during = render::CountColor(Shot(), 0, 0, kWidth, kHeight, flashColour, 0.08f);
   EXPECT_GT(during, before + 10) << "no flash drawn";
 
