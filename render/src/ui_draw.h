@@ -27,7 +27,12 @@ class UiDraw {
 
  private:
   ImTextureID TextureOf(const std::shared_ptr<eng::Texture>& texture, const SceneDraw& scene);
-  std::map<const eng::Texture*, std::pair<std::weak_ptr<eng::Texture>, GLuint>> uploads_;
+  struct Upload {
+    std::weak_ptr<eng::Texture> owner;
+    GLuint name = 0;
+    uint64_t version = 0;  // the texture's version last uploaded
+  };
+  std::map<const eng::Texture*, Upload> uploads_;
 };
 
 }  // namespace render
