@@ -5,6 +5,7 @@
 
 #include "KitLayers.h"
 #include "canvas_layers.h"
+#include "hud.h"
 #include "match_parts.h"
 #include "engine/modules/camera.h"
 #include "engine/modules/physics.h"
@@ -138,7 +139,7 @@ DrivableCar BuildDrivableCar(eng::Engine& engine, const std::string& name, eng::
   canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
   out.canvas = &canvas;
   out.camera->moveCamera = &AddLookArea(canvas, {480, 0}, {960, 1080});
-  auto& stickBase = Widget(canvas, "car_stick", {-660, -240}, {200, 200});
+  auto& stickBase = Widget(canvas, "car_stick", hud::CentreOf(hud::kCarStick), hud::SizeOf(hud::kCarStick));
   stickBase.AddComponent<eng::Image>()->color = {0.1f, 0.12f, 0.15f, 0.45f};
   auto& handle = Widget(stickBase, "Handle", {0, 0}, {80, 80});
   handle.AddComponent<eng::Image>()->color = {0.95f, 0.95f, 0.95f, 0.75f};
@@ -159,7 +160,7 @@ DrivableCar BuildDrivableCar(eng::Engine& engine, const std::string& name, eng::
   out.drive->carCanvas = &canvas;
   out.drive->car = out.car;
 
-  auto& exit = MakeButton(canvas, "exit_btn", {800, 300}, {160, 120}, "下车");
+  auto& exit = hud::RoundButton(canvas, "exit_btn", hud::kExitCar, "下车", hud::icon::kExitCar, hud::MakeButtonArt());
   exit.GetComponent<eng::Button>()->onClick.AddPersistentListener(
       [drive = eng::Ref<TriggerDrive>(out.drive)] { drive->EndDrive(); });
   // Hidden until the drive starts, also for a car that is not active yet.
@@ -173,7 +174,7 @@ eng::SceneObject& BuildDriveButton(eng::Engine& engine, InputSimulation& buttons
   // Over the player's own controls (whose look area covers the right half), which become
   // the newest root when the jump detaches the player.
   canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface + 1;
-  auto& button = MakeButton(canvas, "drive_btn", {300, 60}, {180, 140}, "驾驶");
+  auto& button = hud::RoundButton(canvas, "drive_btn", hud::kDrive, "驾驶", hud::icon::kDrive, hud::MakeButtonArt());
   // A long press: the volume reads it on physics steps, which a frame may not have.
   button.GetComponent<eng::Button>()->onClick.AddPersistentListener(
       [sim = eng::Ref<InputSimulation>(&buttons)] { sim->SetButtonDown_long("Action"); });

@@ -17,6 +17,7 @@
 #include "canvas_layers.h"
 #include "engine/modules/camera.h"
 #include "engine/modules/render.h"
+#include "hud.h"
 #include "island.h"
 #include "match_parts.h"
 #include "match/AimAssist.h"
@@ -131,7 +132,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   // --- the maps ---
   auto& canvas = e.CreateUIObject("MapCanvas");
   canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
-  auto& tip = Label(canvas, "tip_text", {0, 400}, {700, 60}, "");
+  auto& tip = Label(canvas, "tip_text", hud::CentreOf(hud::kZoneBanner), hud::SizeOf(hud::kZoneBanner), "");
   zone->tip_text = tip.GetComponent<eng::Text>();
 
   // The big map: 700 x 700 map pixels over the 1000 x 1000 island, shown on demand.
@@ -162,7 +163,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   zone->m_playerArrow_big = &arrowBig.GetTransform();
   zone->m_playerArrow_rect = &Rect(arrowBig);
   bigMap.SetActive(false);
-  auto& mapButton = MakeButton(canvas, "map_btn", {-620, 380}, {100, 100}, "地图");
+  auto& mapButton = hud::RoundButton(canvas, "map_btn", hud::kMapButton, "地图", hud::icon::kMap, hud::MakeButtonArt());
   mapButton.GetComponent<eng::Button>()->onClick.AddPersistentListener(
       [m = eng::ObjectRef(&bigMap)] { m->SetActive(!m->ActiveSelf()); });
 
@@ -187,7 +188,8 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   zone->m_player = &player.GetTransform();
 
   // The compass tape slides 3 screen units a degree.
-  auto& compass = Widget(canvas, "Compass", {0, 490}, {600, 40});
+  auto& compass = Widget(canvas, "Compass", hud::CentreOf(hud::kCompass), hud::SizeOf(hud::kCompass));
+  compass.AddComponent<eng::RectMask2D>();  // the tape shows only inside the strip
   auto& tape = Widget(compass, "Tape", {0, 0}, {1080, 30});
   auto* tapeImage = tape.AddComponent<eng::Image>();
   tapeImage->color = {0.05f, 0.06f, 0.08f, 0.4f};
@@ -276,20 +278,20 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
     e.Destroy(*baseHud);
   }
   input->hud = hud;
-  auto& ammo = Label(hudCanvas, "ammo_text", {800, -320}, {200, 50}, "");
+  auto& ammo = Label(hudCanvas, "ammo_text", hud::CentreOf(hud::kAmmo), hud::SizeOf(hud::kAmmo), "");
   weapon->ammoText = ammo.GetComponent<eng::Text>();
 
-  auto& still = Widget(hudCanvas, "still_obejct", {700, 470}, {200, 70});
-  auto& stillText = Label(still, "stillCount_text", {0, 0}, {200, 70}, "");
-  auto& killed = Widget(hudCanvas, "kill_obejct", {480, 470}, {200, 70});
-  auto& killedText = Label(killed, "killedCount_text", {0, 0}, {200, 70}, "");
+  auto& still = Widget(hudCanvas, "still_obejct", hud::CentreOf(hud::kAlive), hud::SizeOf(hud::kAlive));
+  auto& stillText = Label(still, "stillCount_text", {0, 0}, hud::SizeOf(hud::kAlive), "");
+  auto& killed = Widget(hudCanvas, "kill_obejct", hud::CentreOf(hud::kEliminated), hud::SizeOf(hud::kEliminated));
+  auto& killedText = Label(killed, "killedCount_text", {0, 0}, hud::SizeOf(hud::kEliminated), "");
   still.SetActive(false);
   killed.SetActive(false);
   hud->still_obejct = &still;
   hud->kill_obejct = &killed;
   hud->stillCount_text = stillText.GetComponent<eng::Text>();
   hud->killedCount_text = killedText.GetComponent<eng::Text>();
-  auto& gauge = Widget(hudCanvas, "height_object", {-880, 0}, {30, 480});
+  auto& gauge = Widget(hudCanvas, "height_object", hud::CentreOf(hud::kAltitude), hud::SizeOf(hud::kAltitude));
   auto* gaugeImage = gauge.AddComponent<eng::Image>();
   gaugeImage->color = {0.05f, 0.06f, 0.08f, 0.5f};
   gaugeImage->raycastTarget = false;

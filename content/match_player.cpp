@@ -23,6 +23,7 @@
 #include "match/vFreefallController.h"
 #include "match/vInputUIController.h"
 #include "match/vParachuteController.h"
+#include "hud.h"
 #include "shell_templates.h"
 #include "vehicle/MoveCamera.h"
 
@@ -31,9 +32,10 @@ namespace content {
 namespace {
 
 // A button that taps the named on-screen button when clicked.
-eng::SceneObject& SimButton(eng::SceneObject& canvas, const std::string& name, eng::Vec2 at, const std::string& caption,
+eng::SceneObject& SimButton(eng::SceneObject& canvas, const std::string& name, const hud::Place& at,
+                            const std::string& caption, const char* icon, const hud::ButtonArt& art,
                             InputSimulation& buttons, const std::string& buttonName, bool longPress = false) {
-  auto& b = MakeButton(canvas, name, at, {140, 140}, caption);
+  auto& b = hud::RoundButton(canvas, name, at, caption, icon, art);
   b.GetComponent<eng::Button>()->onClick.AddPersistentListener(
       [sim = eng::Ref<InputSimulation>(&buttons), buttonName, longPress] {
         if (longPress) sim->SetButtonDown_long(buttonName);
@@ -42,8 +44,20 @@ eng::SceneObject& SimButton(eng::SceneObject& canvas, const std::string& name, e
   return b;
 }
 
-eng::Slider& Bar(eng::SceneObject& canvas, const std::string& name, eng::Vec2 at) {
-  auto& o = Widget(canvas, name, at, {400, 30});
+// A button that holds the named on-screen button down until it is clicked again.
+eng::SceneObject& HoldButton(eng::SceneObject& canvas, const std::string& name, const hud::Place& at,
+                             const std::string& caption, const char* icon, const hud::ButtonArt& art,
+                             InputSimulation& buttons, const std::string& buttonName) {
+  auto& b = hud::RoundButton(canvas, name, at, caption, icon, art);
+  b.GetComponent<eng::Button>()->onClick.AddPersistentListener([sim = eng::Ref<InputSimulation>(&buttons), buttonName] {
+    if (InputSimulation::GetButtonState(buttonName)) sim->SetButtonUp(buttonName);
+    else sim->SetButtonDownStay(buttonName);
+  });
+  return b;
+}
+
+eng::Slider& Bar(eng::SceneObject& canvas, const std::string& name, const hud::Place& at) {
+  auto& o = Widget(canvas, name, hud::CentreOf(at), hud::SizeOf(at));
   auto* track = o.AddComponent<eng::Image>();
   track->color = {0.05f, 0.05f, 0.05f, 0.55f};
   track->raycastTarget = false;
@@ -124,7 +138,8 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   // The right half below the top strip, which keeps the match's pause button free.
   input->lookArea = &AddLookArea(canvas, {480, -100}, {960, 880});
 
-  auto& movement = Widget(canvas, "movement_btn", {-660, -240}, {320, 320});
+  const hud::ButtonArt art = hud::MakeButtonArt();
+  auto& movement = Widget(canvas, "movement_btn", hud::CentreOf(hud::kMoveStick), hud::SizeOf(hud::kMoveStick));
   movement.AddComponent<eng::Image>()->color = {1, 1, 1, 0.12f};
   auto& stickBase = Widget(movement, "anaglog_btn", {0, 0}, {200, 200});
   stickBase.AddComponent<eng::Image>()->color = {0.1f, 0.12f, 0.15f, 0.45f};
@@ -137,43 +152,47 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
 
   director->anaglog_btn = &stickBase;
   director->movement_btn = &movement;
-  director->unarmed_btn = &MakeButton(canvas, "unarmed_btn", {800, -200}, {160, 160}, "拳");
-  auto& shoot = MakeButton(canvas, "shoot_btn", {800, -200}, {160, 160}, "射");
+  // The unarmed button shares the fire button's slot (it is scaled to nothing while that shows).
+  director->unarmed_btn = &hud::RoundButton(canvas, "unarmed_btn", hud::kFire, "拳", hud::icon::kUnarmed, art);
+  auto& shoot = hud::RoundButton(canvas, "shoot_btn", hud::kFire, "射", hud::icon::kFire, art);
   shoot.GetComponent<eng::Button>()->onClick.AddPersistentListener(
       [sim = eng::Ref<InputSimulation>(&buttons)] { sim->SetButtonDown("Shoot"); });
   director->shoot_btn = &shoot;
-  auto& shoot2 = MakeButton(canvas, "shoot_btn2", {-800, 100}, {140, 140}, "射");
+  // Aiming and reloading belong to a held weapon: they show and hide with its fire button.
+  auto& aim = HoldButton(shoot, "aim_btn", hud::kAim, "瞄", hud::icon::kAim, art, buttons, "Aim");
+  auto& reload = SimButton(shoot, "reload_btn", hud::kReload, "换弹", hud::icon::kReload, art, buttons, "Reload");
+  for (auto* part : {&aim, &reload}) {
+    auto& rt = static_cast<eng::RectTransform&>(part->GetTransform());
+    rt.SetAnchoredPosition(rt.AnchoredPosition() - hud::CentreOf(hud::kFire));
+  }
+  auto& shoot2 = hud::RoundButton(canvas, "shoot_btn2", hud::kLeftFire, "射", hud::icon::kFire, art);
   shoot2.AddComponent<ButtonDownEvent>()->input = input;
   director->shoot_btn2 = &shoot2;
-  director->crouch_btn = &SimButton(canvas, "crouch_btn", {620, -420}, "蹲", buttons, "Crouch");
-  director->sprint_btn = &SimButton(canvas, "sprint_btn", {440, -420}, "跑", buttons, "Sprint");
-  director->jump_btn = &SimButton(canvas, "jump_btn", {800, -420}, "跳", buttons, "Jump");
+  director->crouch_btn = &SimButton(canvas, "crouch_btn", hud::kCrouch, "蹲", hud::icon::kCrouch, art, buttons, "Crouch");
+  director->sprint_btn = &SimButton(canvas, "sprint_btn", hud::kSprint, "跑", hud::icon::kSprint, art, buttons, "Sprint");
+  director->jump_btn = &SimButton(canvas, "jump_btn", hud::kJump, "跳", hud::icon::kJump, art, buttons, "Jump");
   director->freefall_btn = &jumpButton;
-  director->parachute_btn = &SimButton(canvas, "parachute_btn", {800, -60}, "伞", buttons, "Parachute");
-  director->dropdown_btn = &SimButton(canvas, "dropdown_btn", {620, -60}, "趴", buttons, "Crouch");
-  director->action_btn = &SimButton(canvas, "action_btn", {300, -100}, "动作", buttons, "Action", true);
-  auto& scope = MakeButton(canvas, "scope_btn", {620, -240}, {120, 120}, "镜");
-  scope.GetComponent<eng::Button>()->onClick.AddPersistentListener(
-      [sim = eng::Ref<InputSimulation>(&buttons)] {
-        if (InputSimulation::GetButtonState("Scope")) sim->SetButtonUp("Scope");
-        else sim->SetButtonDownStay("Scope");
-      });
-  director->scope_btn = &scope;
-  director->lockon_btn = &MakeButton(canvas, "lockon_btn", {800, 60}, {120, 120}, "锁");
-  auto& belt = Widget(canvas, "parachute_belt", {0, 380}, {300, 60});
+  director->parachute_btn =
+      &SimButton(canvas, "parachute_btn", hud::kParachute, "伞", hud::icon::kParachute, art, buttons, "Parachute");
+  director->dropdown_btn = &SimButton(canvas, "dropdown_btn", hud::kProne, "趴", hud::icon::kProne, art, buttons, "Crouch");
+  director->action_btn =
+      &SimButton(canvas, "action_btn", hud::kAction, "动作", hud::icon::kAction, art, buttons, "Action", true);
+  director->scope_btn = &HoldButton(canvas, "scope_btn", hud::kScope, "镜", hud::icon::kScope, art, buttons, "Scope");
+  director->lockon_btn = &hud::RoundButton(canvas, "lockon_btn", hud::kLockOn, "锁", hud::icon::kLockOn, art);
+  auto& belt = Widget(canvas, "parachute_belt", hud::CentreOf(hud::kParachuteBelt), hud::SizeOf(hud::kParachuteBelt));
   auto* beltImage = belt.AddComponent<eng::Image>();
   beltImage->color = {0.05f, 0.06f, 0.08f, 0.45f};
   beltImage->raycastTarget = false;
   director->parachute_belt = &belt;
-  auto& inventory = Widget(canvas, "vInvotory_object", {0, -460}, {600, 100});
+  auto& inventory = Widget(canvas, "vInvotory_object", hud::CentreOf(hud::kInventory), hud::SizeOf(hud::kInventory));
   auto* inventoryImage = inventory.AddComponent<eng::Image>();
   inventoryImage->color = {0.05f, 0.06f, 0.08f, 0.5f};
   inventoryImage->raycastTarget = false;
   inventory.SetActive(false);
   director->vInvotory_object = &inventory;
-  director->car_btn = &SimButton(canvas, "car_btn", {-800, 400}, "车", buttons, "Car");
-  auto& health = Bar(canvas, "health_object", {0, -380});
-  auto& stamina = Bar(canvas, "stamina_object", {0, -415});
+  director->car_btn = &SimButton(canvas, "car_btn", hud::kCar, "车", hud::icon::kCar, art, buttons, "Car");
+  auto& health = Bar(canvas, "health_object", hud::kHealth);
+  auto& stamina = Bar(canvas, "stamina_object", hud::kStamina);
   director->health_object = &health.Object();
   director->stamina_object = &stamina.Object();
   hud->healthSlider = &health;

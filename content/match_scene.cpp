@@ -8,6 +8,7 @@
 #include "engine/modules/render.h"
 #include "input/HandlerSimulation.h"
 #include "input/InputSimulation.h"
+#include "hud.h"
 #include "island.h"
 #include "scenery.h"
 #include "match/BigFly.h"
@@ -65,19 +66,21 @@ void RegisterMatchScene(eng::Engine& engine, const Options&) {
     // The scene interface: pause, the landing objects, the flight's jump button and map.
     auto& canvas = e.CreateUIObject("MatchCanvas");
     canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneOverlay;
-    auto& pause = MakeButton(canvas, "PauseBtn", {860, 440}, {120, 120}, "II");
+    const hud::ButtonArt art = hud::MakeButtonArt();
+    auto& pause = hud::RoundButton(canvas, "PauseBtn", hud::kPause, "II", hud::icon::kPause, art);
     pause.GetComponent<eng::Button>()->onClick.AddPersistentListener(
         [item = eng::Ref<DataItem>(state)] { item->PauseGame(); });
-    auto& counters = Label(canvas, "dete_obj1", {0, 470}, {500, 80}, "");
-    auto& minimap = Widget(canvas, "dete_obj2", {-800, 380}, {240, 240});
+    // The landing objects: the kill feed's column and the minimap's frame.
+    auto& counters = Label(canvas, "dete_obj1", hud::CentreOf(hud::kKillFeed), hud::SizeOf(hud::kKillFeed), "");
+    auto& minimap = Widget(canvas, "dete_obj2", hud::CentreOf(hud::kMinimap), hud::SizeOf(hud::kMinimap));
     auto* minimapFrame = minimap.AddComponent<eng::Image>();
     minimapFrame->color = {0.04f, 0.06f, 0.09f, 0.7f};
     minimapFrame->raycastTarget = false;
     state->dete_obj1 = &counters;
     state->dete_obj2 = &minimap;
-    auto& jump = MakeButton(canvas, "freefall_btn", {700, -300}, {240, 160}, "跳伞");
+    auto& jump = hud::RoundButton(canvas, "freefall_btn", hud::kFire, "跳伞", hud::icon::kFreeFall, art);
     jump.SetActive(false);
-    auto& flightMap = Widget(canvas, "mapKorpus", {-760, 340}, {300, 300});
+    auto& flightMap = Widget(canvas, "mapKorpus", hud::CentreOf(hud::kFlightMap), hud::SizeOf(hud::kFlightMap));
     auto* flightMapImage = flightMap.AddComponent<eng::Image>();
     const auto mapPicture = MakeMapPicture(island, kMapPictureSize);
     flightMapImage->picture = eng::Sprite::Create(mapPicture, {0, 0, kMapPictureSize, kMapPictureSize});

@@ -92,7 +92,8 @@ void BuildPromptWnd(eng::SceneObject& root) {
   auto& rect = RectOf(root);
   rect.sizeDelta = {800, 500};
   rect.SetAnchoredPosition({0, 0});
-  root.AddComponent<eng::Image>()->color = {0.95f, 0.95f, 0.95f, 1};
+  // A dark card under the white texts, so they read (white on light grey did not).
+  root.AddComponent<eng::Image>()->color = {0.11f, 0.13f, 0.17f, 0.96f};
   root.AddComponent<eng::CanvasGroup>();
   auto* wnd = root.AddComponent<PromptWnd>();
   wnd->titleText = Label(root, "Title", {0, 190}, {700, 80}, "").GetComponent<eng::Text>();

@@ -74,7 +74,11 @@ bool Fonts::Load(const FontFace& face, std::string& error) {
   return true;
 }
 
-void Fonts::Need(std::string_view text) {
+namespace {
+
+// Marks the text's characters in `seen`; true when one was new.
+bool MarkSeen(std::string_view text, std::vector<bool>& seen) {
+  bool added = false;
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
@@ -82,11 +86,39 @@ void Fonts::Need(std::string_view text) {
     int used = ImTextCharFromUtf8(&c, p, end);
     if (used <= 0) break;
     p += used;
-    if (c < seen_.size() && !seen_[c]) {
-      seen_[c] = true;
-      dirty_ = true;
+    if (c < seen.size() && !seen[c]) {
+      seen[c] = true;
+      added = true;
     }
   }
+  return added;
+}
+
+}  // namespace
+
+void Fonts::Need(std::string_view text) {
+  if (MarkSeen(text, seen_)) dirty_ = true;
+}
+
+void Fonts::InitIcons(const std::string& file) {
+  iconData_.clear();
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> data;
+  if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  stbtt_fontinfo info;
+  auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+  if (data.size() < 12 || stbtt_GetFontOffsetForIndex(bytes, 0) < 0 ||
+      !stbtt_InitFont(&info, bytes, stbtt_GetFontOffsetForIndex(bytes, 0))) {
+    eng::Log::Warning("font: no icon font at " + (file.empty() ? std::string("(none given)") : file) +
+                      " (install fonts-materialdesignicons-webfont); buttons show their text labels");
+    return;
+  }
+  iconData_ = std::move(data);
+  dirty_ = true;
+}
+
+void Fonts::NeedIcon(std::string_view icon) {
+  if (MarkSeen(icon, iconSeen_)) dirty_ = true;
 }
 
 void Fonts::Rebuild() {
@@ -115,6 +147,24 @@ void Fonts::Rebuild() {
     ImFontConfig config;
     config.SizePixels = kBakedSize;
     face_ = io.Fonts->AddFontDefault(&config);
+  }
+  icons_ = nullptr;
+  ImFontGlyphRangesBuilder iconBuilder;
+  bool anyIcon = false;
+  for (size_t c = 0x20; c < iconSeen_.size(); ++c)
+    if (iconSeen_[c]) {
+      iconBuilder.AddChar(static_cast<ImWchar>(c));
+      anyIcon = true;
+    }
+  if (!iconData_.empty() && anyIcon) {
+    iconRanges_.clear();
+    iconBuilder.BuildRanges(&iconRanges_);
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;
+    config.OversampleH = 2;
+    config.OversampleV = 2;
+    icons_ = io.Fonts->AddFontFromMemoryTTF(iconData_.data(), static_cast<int>(iconData_.size()), kBakedSize * 2,
+                                            &config, iconRanges_.Data);
   }
   io.Fonts->TexDesiredWidth = 4096;
   io.Fonts->Build();

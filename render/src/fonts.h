@@ -30,6 +30,14 @@ class Fonts {
   ImFont* Face() const { return face_; }
   const FontFace& Chosen() const { return chosen_; }
 
+  // The icon face (an icon font's file); one that cannot be read leaves none, with a warning,
+  // and the texts that carry an icon show their words instead.
+  void InitIcons(const std::string& file);
+  // Notes the characters of an icon; the next Rebuild adds the new ones.
+  void NeedIcon(std::string_view icon);
+  // The icon face, null without one.
+  ImFont* Icons() const { return icons_; }
+
  private:
   bool Load(const FontFace& face, std::string& error);
   FontFace chosen_;
@@ -38,6 +46,10 @@ class Fonts {
   ImVector<ImWchar> ranges_;
   ImFont* face_ = nullptr;
   bool dirty_ = true;
+  std::vector<char> iconData_;
+  std::vector<bool> iconSeen_ = std::vector<bool>(0x10000, false);
+  ImVector<ImWchar> iconRanges_;
+  ImFont* icons_ = nullptr;
 };
 
 }  // namespace render

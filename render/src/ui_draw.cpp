@@ -1,5 +1,7 @@
 #include "ui_draw.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -83,6 +85,26 @@ void DrawZoneRings(ImDrawList& list, const Box& box, eng::Vec2 rectSize, const e
   ring(m.GetVector(kCenterSmall), m.GetFloat(kSmall), {1, 1, 1, 0.9f}, thickness * 0.7f);
 }
 
+// Draws a text's icon from the icon face, centred in its box at 70 % of the box's smaller
+// side; false (nothing drawn) without the face or when the face lacks one of its characters.
+bool DrawIcon(ImDrawList& list, const eng::Text& text, const ImFont* icons, const Box& box, ImU32 color) {
+  if (text.icon.empty() || !icons) return false;
+  const char* p = text.icon.c_str();
+  const char* end = p + text.icon.size();
+  while (p < end) {
+    unsigned int c = 0;
+    int used = ImTextCharFromUtf8(&c, p, end);
+    if (used <= 0 || c > 0xFFFF || !icons->FindGlyphNoFallback(static_cast<ImWchar>(c))) return false;
+    p += used;
+  }
+  float size = std::max(1.0f, std::min(box.max.x - box.min.x, box.max.y - box.min.y) * 0.7f);
+  ImVec2 extent = icons->CalcTextSizeA(size, FLT_MAX, 0, text.icon.c_str(), end);
+  ImVec2 at((box.min.x + box.max.x - extent.x) * 0.5f, (box.min.y + box.max.y - extent.y) * 0.5f);
+  list.AddText(const_cast<ImFont*>(icons), size, ImVec2(std::round(at.x), std::round(at.y)), color,
+               text.icon.c_str(), end);
+  return true;
+}
+
 }  // namespace
 
 UiDraw::~UiDraw() {
@@ -92,7 +114,10 @@ UiDraw::~UiDraw() {
 
 void UiDraw::CollectGlyphs(const eng::FrameView& frame, Fonts& fonts) {
   for (eng::Graphic& g : frame.widgets)
-    if (auto* t = dynamic_cast<eng::Text*>(&g); t && t->IsActiveAndEnabled()) fonts.Need(t->text);
+    if (auto* t = dynamic_cast<eng::Text*>(&g); t && t->IsActiveAndEnabled()) {
+      fonts.Need(t->text);
+      if (!t->icon.empty()) fonts.NeedIcon(t->icon);
+    }
 }
 
 ImTextureID UiDraw::TextureOf(const std::shared_ptr<eng::Texture>& texture, const SceneDraw& scene) {
@@ -146,12 +171,16 @@ void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, con
       float alpha = g->color.a > 0 ? g->EffectiveAlpha() / g->color.a : 0;
       eng::Color color = g->color;
       if (auto* image = dynamic_cast<eng::Image*>(g)) {
+        const eng::Sprite* picture = image->picture.get();
         if (button && !button->IsInteractable()) color = Scaled(color, 0.6f);
-        else if (button && Pressed(engine, o)) color = Scaled(color, 0.72f);
+        else if (button && Pressed(engine, o)) {
+          // Its pressed picture, else a darker look.
+          if (button->pressedPicture) picture = button->pressedPicture.get();
+          else color = Scaled(color, 0.72f);
+        }
         ImVec2 max = box.max;
         float fill = image->type == eng::Image::Type::Filled ? std::clamp(image->fillAmount, 0.0f, 1.0f) : 1.0f;
         max.x = box.min.x + boxWidth * fill;
-        const eng::Sprite* picture = image->picture.get();
         ImTextureID id = picture && picture->texture ? TextureOf(picture->texture, scene) : nullptr;
         if (id) {
           // The sprite's rectangle of its texture, in texture coordinates (rows bottom up).
@@ -177,6 +206,7 @@ void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, con
                         ToImColor(color, alpha));
         else list.AddRectFilled(box.min, box.max, ToImColor(color, alpha));
       } else if (auto* text = dynamic_cast<eng::Text*>(g)) {
+        if (DrawIcon(list, *text, fonts.Icons(), box, ToImColor(color, alpha))) continue;
         if (text->text.empty() || !font) continue;  // nothing to write
         float size = std::max(1.0f, text->fontSize * std::abs(rt.LossyScale().y) * toPoints);
         float wrap = std::max(1.0f, boxWidth);

@@ -36,6 +36,7 @@ class WindowView {
     ImGui_ImplOpenGL3_Init("#version 330 core");
     ImGui_ImplOpenGL3_CreateDeviceObjects();
     fonts_.Init(options.fontFile, options.fontIndex);
+    fonts_.InitIcons(options.iconFontFile);
     if (!fonts_.Chosen().file.empty()) eng::Log::Info("font: " + fonts_.Chosen().file + " face " + std::to_string(fonts_.Chosen().index));
     std::string error;
     sceneReady_ = scene_.Init(error);

@@ -114,7 +114,12 @@ TEST_F(MatchScreenshotTest, MatchAsItStarts) {
   RunFrames(3);
   render::Image shot = Shot();
   EXPECT_TRUE(MatchesGolden(shot, "match"));
-  ExpectCaptioned(shot, "PauseBtn");
+  // The round buttons show their icons.
+  for (const char* button : {"PauseBtn", "map_btn", "parachute_btn", "shoot_btn2"}) {
+    SCOPED_TRACE(button);
+    Box b = BoxOf(button);
+    EXPECT_GE(render::CountColor(shot, b.x, b.y, b.width, b.height, kCaption, 0.2f), 20) << "no icon drawn";
+  }
 }
 
 }  // namespace

@@ -116,6 +116,10 @@ class Text : public Graphic {
   std::string text;
   int fontSize = 24;
   enum class Align { Left, Center, Right } alignment = Align::Center;
+  // A character of the window's icon face, drawn in place of `text` (centred, 70 % of the
+  // rectangle's smaller side) when the window has that face and the character. `text` stays
+  // what headless runs read and what a window without the icon face shows.
+  std::string icon;
 };
 
 class Selectable : public Component {
@@ -128,6 +132,8 @@ class Selectable : public Component {
 class Button : public Selectable {
  public:
   UiEvent<> onClick;
+  // The picture its image shows while a finger holds it; none: the image darkens instead.
+  std::shared_ptr<Sprite> pressedPicture;
   void OnPointerClick(PointerEventData& e) override;
   // As a click would, for tests and the window's keyboard navigation.
   void Press();

@@ -60,6 +60,10 @@ struct ViewOptions {
   bool pace = true;
   // Show the developer overlay from the start; it is then drawn into screenshots too.
   bool overlay = false;
+  // The icon face for the texts that carry an icon (Material Design Icons from Debian's
+  // fonts-materialdesignicons-webfont). A missing file: a warning, and those texts show their
+  // words.
+  std::string iconFontFile = "/usr/share/fonts/truetype/materialdesignicons-webfont/materialdesignicons-webfont.ttf";
 };
 
 class WindowView;
