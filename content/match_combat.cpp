@@ -87,14 +87,30 @@ void RegisterCombatTemplates(eng::Engine& e) {
 
 const eng::Color kArrowColor{1, 0.85f, 0.2f, 1};  // the player's marks on maps and gauges
 
-// A widget whose anchors and pivot sit at its parent's lower-left corner.
-eng::SceneObject& CornerWidget(eng::SceneObject& parent, const std::string& name, eng::Vec2 size) {
+// A widget whose anchors and pivot sit at its parent's lower-left corner, placed `offset`
+// from that corner. Its children's local positions are then measured from its own corner, as
+// the map code writes them.
+eng::SceneObject& CornerWidget(eng::SceneObject& parent, const std::string& name, eng::Vec2 size,
+                               eng::Vec2 offset = {0, 0}) {
   auto& o = parent.GetEngine().CreateUIObject(name, &parent.GetTransform());
   auto& rt = Rect(o);
   rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
   rt.sizeDelta = size;
+  rt.SetAnchoredPosition(offset);
   return o;
 }
+
+// CanvasScreenShot reads its element's position as x from the left and y up from the top of
+// the screen (negative on it); the canvases here measure y up from the bottom. This mark
+// stands where the followed element is, in the capture's frame, after every update.
+class CaptureMark : public eng::Component {
+ public:
+  eng::Ref<eng::Transform> follow;
+  void OnLateUpdate() override {
+    eng::Vec3 at = follow->Position();
+    GetTransform().SetPosition({at.x, at.y - static_cast<float>(GetEngine().ScreenHeight()), 0});
+  }
+};
 
 }  // namespace
 
@@ -138,7 +154,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   // The big map: 700 x 700 map pixels over the 1000 x 1000 island, shown on demand.
   auto& bigMap = Widget(canvas, "BigMap", {0, 0}, {720, 720});
   bigMap.AddComponent<eng::Image>()->color = {0, 0, 0, 0.6f};
-  auto& content = Widget(bigMap, "MapContent", {0, 0}, {700, 700});
+  auto& content = CornerWidget(bigMap, "MapContent", {700, 700}, {10, 10});
   auto& mapImage = CornerWidget(content, "MapImage", {700, 700});
   auto* mapPicture = mapImage.AddComponent<eng::Image>();
   mapPicture->picture =
@@ -196,7 +212,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   tapeImage->raycastTarget = false;
   compass.AddComponent<DetectionRotate>()->detection_object = &tape;
 
-  // Four captures a second of the big map around the arrow, shown beside the minimap.
+  // Four captures a second of the minimap around the player's arrow, shown beside it.
   auto& captured = Widget(canvas, "CaptureImage", {-800, 200}, {120, 120});
   auto* capturedImage = captured.AddComponent<eng::Image>();
   capturedImage->color = {0.04f, 0.06f, 0.09f, 0.6f};  // until the first capture lands
@@ -209,7 +225,12 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   shot->canvas = canvas.GetComponent<eng::Canvas>();
   shot->targetImage = capturedImage;
   shot->captureRect = {0, 0, 96, 96};
-  shot->player = &Rect(arrowBig);
+  // Centred on the mark: the area's top-left corner half its size left of and above it.
+  shot->offset_x = -shot->captureRect.width / 2;
+  shot->offset_y = shot->captureRect.height / 2;
+  auto& mark = e.CreateUIObject("CaptureMark", &canvas.GetTransform());
+  mark.AddComponent<CaptureMark>()->follow = &arrow.GetTransform();
+  shot->player = &Rect(mark);
   auto* copy = canvas.AddComponent<CopyImage>();
   copy->slot_current = capturedImage;
   copy->slot_target = shownImage;
