@@ -465,12 +465,9 @@ std::vector<std::string> RecordedArgs(int argc, char** argv) {
   return args;
 }
 
-bool Recorder::Open(const std::string& path) {
-  out_.open(path, std::ios::binary | std::ios::trunc);
-  return out_.is_open();
-}
+bool Recorder::Open(const std::string& path) { return out_.Open(path, eng::OutputFile::Mode::Truncate); }
 
-void Recorder::Line(const std::string& text) { out_ << text << '\n'; }
+void Recorder::Line(const std::string& text) { out_.Write(text + '\n'); }
 
 void Recorder::Begin(eng::Engine& engine, const std::vector<std::string>& args,
                      std::unique_ptr<eng::HttpTransport> network) {
@@ -503,8 +500,8 @@ void Recorder::Begin(eng::Engine& engine, const std::vector<std::string>& args,
   });
 }
 
-void Recorder::End() {
-  if (!engine_ || ended_) return;
+bool Recorder::End() {
+  if (!engine_ || ended_) return out_.Close();
   ended_ = true;
   engine_->GetInput().SetObserver(nullptr);
   engine_->Inbox().SetDeliveryObserver(nullptr);
@@ -514,7 +511,7 @@ void Recorder::End() {
   http_->write = nullptr;
   http_->frame = nullptr;
   Line(Dump({{"kind", "end"}, {"frames", engine_->FrameCount()}}));
-  out_.flush();
+  return out_.Close();
 }
 
 Recorder::~Recorder() { End(); }

@@ -44,6 +44,7 @@
 
 #include "engine/engine.h"
 #include "engine/http.h"
+#include "engine/output_file.h"
 #include "stub_host.h"
 #include "temp_folder.h"
 
@@ -83,8 +84,10 @@ class Recorder {
   // `network` (null: curl) and their results are recorded.
   void Begin(eng::Engine& engine, const std::vector<std::string>& args,
              std::unique_ptr<eng::HttpTransport> network = nullptr);
-  // Writes the requests still under way and the end line (also done on destruction).
-  void End();
+  // Writes the requests still under way and the end line, and closes the file (also done on
+  // destruction). False when any line could not be written (a full disk): Error() says why.
+  bool End();
+  const std::string& Error() const { return out_.Error(); }
   Recorder() = default;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -94,7 +97,7 @@ class Recorder {
   void Line(const std::string& json);
   eng::Engine* engine_ = nullptr;
   std::shared_ptr<RecordedHttp> http_;  // shared with the transport the engine owns
-  std::ofstream out_;
+  eng::OutputFile out_;
   bool ended_ = false;
 };
 

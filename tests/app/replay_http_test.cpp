@@ -3,7 +3,6 @@
 // frame that shows it. The runs go through the real executable.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "lastcircle_process.h"
 #include "replay.h"
 #include "tovik/ADSDK.h"
 #include "tovik/PlatformMessage.h"
@@ -29,22 +29,8 @@ using nlohmann::json;
 const std::string kSwitchBody = R"({"hw":true,"oppo":true,"vivo":true})";
 const std::string kLookupBody = std::string("{\"city\":\"\xff\xfe\"}");  // not UTF-8
 
-struct Exit {
-  int code = -1;
-  std::string output;
-};
-
-Exit Lastcircle(const std::string& args) {
-  std::string command = std::string("'") + LC_LASTCIRCLE + "' " + args + " 2>&1";
-  Exit e;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return e;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) e.output.append(buffer, n);
-  int status = pclose(pipe);
-  e.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return e;
-}
+using lc::test::Exit;
+using lc::test::Lastcircle;
 
 std::vector<json> ReadLines(const std::filesystem::path& file) {
   std::vector<json> lines;
