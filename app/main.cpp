@@ -131,6 +131,11 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
+    if (replay) {
+      std::cerr << replay->file << ":" << replay->runLine << ": the recorded options: "
+                << (e.get_exit_code() == 0 ? "--help, which a replay does not take" : app::Excerpt(e.what(), 160)) << "\n";
+      return 2;
+    }
     if (e.get_exit_code() == 0) return cli.exit(e);  // --help
     // One short line: CLI11's message may quote a whole argument.
     std::cerr << "lastcircle: " << app::Excerpt(e.what(), 160) << " (--help lists the options)\n";
@@ -149,6 +154,11 @@ int Run(int argc, char** argv, const app::Recording* replay) {
     for (auto& a : args) recorded.push_back(a.data());
     recorded.push_back(nullptr);
     return Run(static_cast<int>(args.size()), recorded.data(), &*recording);
+  }
+  if (std::string refused; replay && !(refused = app::RefusedReplayOption(cli)).empty()) {
+    std::cerr << replay->file << ":" << replay->runLine << ": the recorded options hold " << refused
+              << ", which a replay does not take (only options that change the run)\n";
+    return 2;
   }
   std::optional<app::Replayer> replayer;
   if (replay) {
@@ -295,7 +305,7 @@ int Run(int argc, char** argv, const app::Recording* replay) {
       std::cerr << "--record: cannot write " << recordFile << ": " << recorder.Error() << "\n";
       return 2;
     }
-    recorder.Begin(engine, app::RecordedArgs(argc, argv));
+    recorder.Begin(engine, app::RecordedArgs(cli));
   }
   if (replayer) replayer->Begin(engine, stub.get());
   if (!engine.LoadScene(startScene)) {
