@@ -274,10 +274,10 @@ TEST(ReplayHttpLoad, RefusesOldAndDamagedRecordingsNamingTheLine) {
       {run + "\n" + answer + R"(,"bodyHex":"00ff41"})" + "\n", "", std::string("\x00\xff\x41", 3)},
       {run + "\n" + answer + R"(,"body":"ok"})" + "\n" + R"({"kind":"http","frame":3,"request":2,"url":"u","asked":2,"unanswered":"cancelled"})" + "\n", "", "ok"},
       {R"({"kind":"run","version":1,"args":[],"clock":"2026-12-23 10:00:00","settings":{}})", ":1: a version 1 recording holds no HTTP results"},
-      {run + "\n" + answer + R"(,"bodyHex":"0g"})", ":2: not a recording line: bodyHex is two hex digits a byte"},
-      {run + "\n" + answer + R"(})", ":2: not a recording line: "},
+      {run + "\n" + answer + R"(,"bodyHex":"0g"})", ":2: field \"bodyHex\" must be two hex digits a byte"},
+      {run + "\n" + answer + R"(})", ":2: no field \"body\""},
       {run + "\n" + answer + R"(,"body":"a"})" + "\n" + answer + R"(,"body":"b"})", ":3: HTTP request 1 twice"},
-      {run + "\n" + R"({"kind":"http","frame":3,"request":1,"url":"u","asked":2,"unanswered":"later"})", ":2: not a recording line: unanswered is"},
+      {run + "\n" + R"({"kind":"http","frame":3,"request":1,"url":"u","asked":2,"unanswered":"later"})", ":2: field \"unanswered\" must be \"cancelled\" or \"open\""},
   };
   for (const Case& c : cases) {
     auto file = dir.Path() / "r.jsonl";
