@@ -14,6 +14,7 @@
 
 #include "audio/player.h"
 #include "autoplay.h"
+#include "command_line.h"
 #include "content.h"
 #include "engine/engine.h"
 #include "engine/modules/audio.h"
@@ -24,6 +25,11 @@
 #include "stub_host.h"
 
 namespace {
+
+// The largest window the command line asks for (8K): a larger one needs gigabytes of frame
+// buffers and is refused.
+constexpr int kMaxWidth = 7680;
+constexpr int kMaxHeight = 4320;
 
 // Log lines the scenario runner keeps since the last `mark` (a menu-match-menu loop logs a few
 // hundred); a long run without a `mark` stays bounded too.
@@ -56,6 +62,7 @@ bool Writable(const std::string& path, std::string& why) {
   fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
   std::error_code ec;
   if (p.filename().empty() || fs::is_directory(p, ec)) why = "it names a folder";
+  else if (fs::exists(p, ec) && access(p.c_str(), W_OK) == 0) return true;  // replaced in place
   else if (!fs::is_directory(folder, ec)) why = "its folder " + folder.string() + " does not exist";
   else if (access(folder.c_str(), W_OK) != 0) why = "its folder " + folder.string() + " is not writable";
   else if (fs::exists(p, ec) && access(p.c_str(), W_OK) != 0) why = "the file is not writable";
@@ -95,20 +102,20 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   bool mute = false;
   cli.add_flag("--headless", headless, "run without a window");
   cli.add_option("--screenshot", screenshot, "write a PNG of frame --at FRAME and exit (window only)");
-  cli.add_option("--at", shotFrame, "the frame --screenshot writes")->check(CLI::PositiveNumber);
-  cli.add_option("--width", width, "window width in pixels")->check(CLI::Range(1, 16384));
-  cli.add_option("--height", height, "window height in pixels")->check(CLI::Range(1, 16384));
+  app::AddInteger(cli, "--at", shotFrame, 1, app::kMaxFrames, "the frame --screenshot writes");
+  app::AddInteger(cli, "--width", width, 1, kMaxWidth, "window width in pixels");
+  app::AddInteger(cli, "--height", height, 1, kMaxHeight, "window height in pixels");
   cli.add_option("--font", font, "font file for the UI's texts (default: the system's Chinese face)");
-  cli.add_option("--font-index", fontIndex, "face number in the --font file")->check(CLI::NonNegativeNumber);
+  app::AddInteger(cli, "--font-index", fontIndex, 0, 65535, "face number in the --font file");
   cli.add_flag("--overlay", overlay, "show the developer overlay (F1) from the start, screenshots included");
   cli.add_option("--audio-out", audioOut, "write what the player hears to a WAV file, frame-exact (window or headless)");
   cli.add_flag("--mute", mute, "play every sound at volume 0");
   cli.add_option("--script", script, "scenario script to run");
-  cli.add_option("--seconds", seconds, "seconds to run (after the script, if any)")->check(CLI::NonNegativeNumber);
+  app::AddNumber(cli, "--seconds", seconds, 0, app::kMaxSeconds, "seconds to run (after the script, if any)");
   cli.add_option("--data-dir", dataDir, "folder of the stored settings");
   cli.add_option("--assets", assets, "folder of data assets that wins over the shipped one");
   cli.add_option("--host", hostKind, "stub or none")->check(CLI::IsMember({"stub", "none"}));
-  cli.add_option("--channel", channel, "stub host channel (mChannel)");
+  app::AddInteger(cli, "--channel", channel, INT32_MIN, INT32_MAX, "stub host channel (mChannel)");
   cli.add_option("--server", server, "stub host server kind (mServertype)");
   cli.add_option("--company", company, "stub host company text (mCompany)");
   cli.add_option("--qq", qq, "stub host contact text (mQQ)");
@@ -116,29 +123,36 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   cli.add_option("--iplookup-host", ipLookupHost, "scheme://host[:port] of the IP lookup");
   cli.add_option("--clock", clock, "local date-time \"YYYY-MM-DD HH:MM:SS\"");
   cli.add_option("--culture", culture, "zh-CN, en-US or invariant");
-  cli.add_option("--frame-rate", frameRate, "frames a second")->check(CLI::Range(1, 1000));
+  app::AddInteger(cli, "--frame-rate", frameRate, 1, 1000, "frames a second");
   cli.add_option("--log", logFile, "write every log line, host request and answer as JSON lines");
   cli.add_flag("--quiet", quiet, "print only failed checks");
   cli.add_flag("--test-panel", testPanel, "open the channel test panel");
   cli.add_option("--input", inputMode, "controls for this run: touch (on-screen sticks) or keyboard (keys and mouse)")
       ->check(CLI::IsMember({"touch", "keyboard"}));
-  cli.add_option("--seed", seed, "seed of the game's random numbers (the same seed replays the same run)");
-  cli.add_option("--scene", startScene, "build index to start in instead of the start scene (QA)");
+  app::AddUnsigned(cli, "--seed", seed, "seed of the game's random numbers (the same seed replays the same run)");
+  app::AddInteger(cli, "--scene", startScene, 0, INT32_MAX, "build index to start in instead of the start scene (QA)");
   std::string recordFile, replayFile;
   bool autoplay = false;
   app::AutoplayOptions play;
   cli.add_flag("--autoplay", autoplay, "a player bot plays matches through the touch input");
-  cli.add_option("--matches", play.matches, "matches the bot plays (default 1)")->check(CLI::Range(1, 100000));
-  cli.add_option("--match-limit", play.matchLimitSeconds, "seconds before the bot leaves a match without result")
-      ->check(CLI::Range(1.0, 86400.0));
+  app::AddInteger(cli, "--matches", play.matches, 1, 100000, "matches the bot plays (default 1)");
+  app::AddNumber(cli, "--match-limit", play.matchLimitSeconds, 1, app::kMaxSeconds,
+                 "seconds before the bot leaves a match without result");
   cli.add_flag("--memory", play.memory, "end each match line with the resident memory");
   cli.add_option("--record", recordFile, "write the run's options, inputs, host answers and frame hashes (JSON lines)");
   cli.add_option("--replay", replayFile, "play a recording back, checking every frame's hash");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    int code = cli.exit(e);
-    return code == 0 ? 0 : 2;
+    if (replay) {
+      std::cerr << replay->file << ":" << replay->runLine << ": the recorded options: "
+                << (e.get_exit_code() == 0 ? "--help, which a replay does not take" : app::Excerpt(e.what(), 160)) << "\n";
+      return 2;
+    }
+    if (e.get_exit_code() == 0) return cli.exit(e);  // --help
+    // One short line: CLI11's message may quote a whole argument.
+    std::cerr << "lastcircle: " << app::Excerpt(e.what(), 160) << " (--help lists the options)\n";
+    return 2;
   }
   if (!replayFile.empty() && !replay) {
     std::string error;
@@ -153,6 +167,11 @@ int Run(int argc, char** argv, const app::Recording* replay) {
     for (auto& a : args) recorded.push_back(a.data());
     recorded.push_back(nullptr);
     return Run(static_cast<int>(args.size()), recorded.data(), &*recording);
+  }
+  if (std::string refused; replay && !(refused = app::RefusedReplayOption(cli)).empty()) {
+    std::cerr << replay->file << ":" << replay->runLine << ": the recorded options hold " << refused
+              << ", which a replay does not take (only options that change the run)\n";
+    return 2;
   }
   std::optional<app::Replayer> replayer;
   if (replay) {
@@ -244,13 +263,14 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   if (scenario) engine.GetLog().AddSink(capture);
   else engine.GetLog().AddSink(std::make_shared<DiscardSink>());
   if (!quiet && !autoplay) engine.GetLog().AddSink(std::make_shared<PlainSink>());
+  std::shared_ptr<eng::JsonLinesSink> logSink;
   if (!logFile.empty()) {
-    auto sink = std::make_shared<eng::JsonLinesSink>(logFile);
-    if (!sink->IsOpen()) {
-      std::cerr << "--log: cannot write " << logFile << "\n";
+    logSink = std::make_shared<eng::JsonLinesSink>(logFile);
+    if (!logSink->IsOpen()) {
+      std::cerr << "--log: cannot write " << logFile << ": " << logSink->Error() << "\n";
       return 2;
     }
-    engine.GetLog().AddSink(sink);
+    engine.GetLog().AddSink(logSink);
   }
   engine.GetLog().Write(eng::LogLevel::Info,
                         "random seed " + std::to_string(seed) +
@@ -298,10 +318,10 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   app::Recorder recorder;
   if (!recordFile.empty() && !replay) {
     if (!recorder.Open(recordFile)) {
-      std::cerr << "--record: cannot write " << recordFile << "\n";
+      std::cerr << "--record: cannot write " << recordFile << ": " << recorder.Error() << "\n";
       return 2;
     }
-    recorder.Begin(engine, app::RecordedArgs(argc, argv));
+    recorder.Begin(engine, app::RecordedArgs(cli));
   }
   if (replayer) replayer->Begin(engine, stub.get());
   if (!engine.LoadScene(startScene)) {
@@ -358,6 +378,15 @@ int Run(int argc, char** argv, const app::Recording* replay) {
       return 2;
     }
     if (!quiet) std::cout << "screenshot of frame " << shotFrame << " written to " << screenshot << "\n";
+  }
+  // A recording or a log cut short (a full disk) fails the run.
+  if (!recordFile.empty() && !recorder.End()) {
+    std::cerr << "--record: cannot write " << recordFile << ": " << recorder.Error() << "\n";
+    if (result == 0) result = 2;
+  }
+  if (logSink && !logSink->Close()) {
+    std::cerr << "--log: cannot write " << logFile << ": " << logSink->Error() << "\n";
+    if (result == 0) result = 2;
   }
   return result;
 }

@@ -2,13 +2,16 @@
 
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 
+#include "engine/json.h"
 #include "engine/published.h"
 
 namespace app {
@@ -17,6 +20,8 @@ namespace {
 using nlohmann::json;
 
 constexpr int kVersion = 2;  // 2: HTTP results recorded
+// Frames and request numbers a recording may name: over 190 days at 60 frames a second.
+constexpr int64_t kMaxRecordedFrame = 1'000'000'000;
 
 // FNV-1a over the bytes of what the frame left behind.
 class Hasher {
@@ -100,39 +105,85 @@ std::string HashText(uint64_t hash) {
 
 std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-// Reads one input line's event; throws json errors for missing or mistyped fields.
+// A field of a recording line that is missing, of the wrong type or out of range.
+struct FieldError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+const json& Field(const json& j, const char* name) {
+  auto it = j.find(name);
+  if (it == j.end()) throw FieldError(std::string("no field \"") + name + "\"");
+  return *it;
+}
+
+[[noreturn]] void Wrong(const char* name, const std::string& wanted, const json& value) {
+  throw FieldError(std::string("field \"") + name + "\" must be " + wanted + ", found " + eng::JsonSnippet(value));
+}
+
+int64_t IntegerField(const json& j, const char* name, int64_t min, int64_t max) {
+  const json& v = Field(j, name);
+  std::optional<int64_t> n = eng::JsonInteger(v, min, max);
+  if (!n) Wrong(name, "an integer from " + std::to_string(min) + " to " + std::to_string(max), v);
+  return *n;
+}
+
+uint64_t FrameField(const json& j, const char* name) {
+  return static_cast<uint64_t>(IntegerField(j, name, 0, kMaxRecordedFrame));
+}
+
+float FloatField(const json& j, const char* name) {
+  const json& v = Field(j, name);
+  if (!v.is_number() || !std::isfinite(v.get<double>()) || std::abs(v.get<double>()) > FLT_MAX)
+    Wrong(name, "a finite number", v);
+  return v.get<float>();
+}
+
+std::string TextField(const json& j, const char* name) {
+  const json& v = Field(j, name);
+  if (!v.is_string()) Wrong(name, "a text", v);
+  return v.get<std::string>();
+}
+
+bool FlagField(const json& j, const char* name) {
+  const json& v = Field(j, name);
+  if (!v.is_boolean()) Wrong(name, "true or false", v);
+  return v.get<bool>();
+}
+
+// Reads one input line's event; throws FieldError for missing, mistyped or out-of-range fields.
 eng::InputEvent ReadEvent(const json& j) {
-  std::string name = j.at("event").get<std::string>();
+  std::string name = TextField(j, "event");
   const EventName* found = nullptr;
   for (const auto& e : kEventNames)
     if (name == e.name) found = &e;
-  if (!found) throw std::invalid_argument("unknown input event \"" + name + "\"");
+  if (!found) throw FieldError("unknown input event " + eng::JsonSnippet(name));
   eng::InputEvent e;
   e.kind = found->kind;
   using K = eng::InputEvent::Kind;
-  auto number = [&](const char* key) { return j.at(key).get<float>(); };
-  auto down = [&] { return j.at("down").get<bool>() ? 1.0f : 0.0f; };
+  auto number = [&](const char* key) { return FloatField(j, key); };
+  auto down = [&] { return FlagField(j, "down") ? 1.0f : 0.0f; };
+  auto id = [&] { return static_cast<int>(IntegerField(j, "id", INT32_MIN, INT32_MAX)); };
   switch (e.kind) {
     case K::TouchDown:
     case K::TouchMove:
-    case K::TouchUp: e.id = j.at("id").get<int>(), e.value = {number("x"), number("y"), 0}; break;
-    case K::Key: e.name = j.at("name").get<std::string>(), e.value.x = down(); break;
-    case K::Axis: e.name = j.at("name").get<std::string>(), e.value.x = number("value"); break;
-    case K::ClearAxis: e.name = j.at("name").get<std::string>(); break;
+    case K::TouchUp: e.id = id(), e.value = {number("x"), number("y"), 0}; break;
+    case K::Key: e.name = TextField(j, "name"), e.value.x = down(); break;
+    case K::Axis: e.name = TextField(j, "name"), e.value.x = number("value"); break;
+    case K::ClearAxis: e.name = TextField(j, "name"); break;
     case K::MousePosition: e.value = {number("x"), number("y"), 0}; break;
-    case K::MouseButton: e.id = j.at("id").get<int>(), e.value.x = down(); break;
+    case K::MouseButton: e.id = id(), e.value.x = down(); break;
     case K::Acceleration: e.value = {number("x"), number("y"), number("z")}; break;
   }
   return e;
 }
 
 eng::OpArg ReadArg(const json& j) {
-  std::string type = j.at("argType").get<std::string>();
+  std::string type = TextField(j, "argType");
   if (type == "none") return {};
-  if (type == "text") return j.at("arg").get<std::string>();
-  if (type == "int") return j.at("arg").get<int>();
-  if (type == "float") return j.at("arg").get<float>();
-  throw std::invalid_argument("unknown argType \"" + type + "\"");
+  if (type == "text") return TextField(j, "arg");
+  if (type == "int") return static_cast<int>(IntegerField(j, "arg", INT32_MIN, INT32_MAX));
+  if (type == "float") return FloatField(j, "arg");
+  throw FieldError("unknown argType " + eng::JsonSnippet(type));
 }
 
 eng::HttpResult NetworkFailure(std::string text) {
@@ -189,27 +240,27 @@ json HttpLine(const HttpExchange& x) {
 // Reads one http line; throws json errors for missing or mistyped fields.
 HttpExchange ReadExchange(const json& j) {
   HttpExchange x;
-  x.request = j.at("request").get<uint64_t>();
-  if (x.request == 0) throw std::invalid_argument("HTTP requests count from 1");
-  x.url = j.at("url").get<std::string>();
-  x.asked = j.at("asked").get<uint64_t>();
-  x.frame = j.at("frame").get<uint64_t>();
+  x.request = static_cast<uint64_t>(IntegerField(j, "request", 1, kMaxRecordedFrame));
+  x.url = TextField(j, "url");
+  x.asked = FrameField(j, "asked");
+  x.frame = FrameField(j, "frame");
+  if (x.frame < x.asked) Wrong("frame", "at least the frame that asked (" + std::to_string(x.asked) + ")", x.frame);
   if (j.contains("unanswered")) {
-    std::string why = j.at("unanswered").get<std::string>();
-    if (why != "cancelled" && why != "open") throw std::invalid_argument("unanswered is \"cancelled\" or \"open\"");
+    std::string why = TextField(j, "unanswered");
+    if (why != "cancelled" && why != "open") Wrong("unanswered", "\"cancelled\" or \"open\"", why);
     x.cancelled = why == "cancelled";
     return x;
   }
   eng::HttpResult& r = x.result.emplace();
-  r.networkError = j.at("networkError").get<bool>();
-  r.status = j.at("status").get<long>();
-  r.error = j.at("error").get<std::string>();
+  r.networkError = FlagField(j, "networkError");
+  r.status = static_cast<long>(IntegerField(j, "status", 0, 999));
+  r.error = TextField(j, "error");
   if (j.contains("bodyHex")) {
-    auto body = FromHex(j.at("bodyHex").get<std::string>());
-    if (!body) throw std::invalid_argument("bodyHex is two hex digits a byte");
+    auto body = FromHex(TextField(j, "bodyHex"));
+    if (!body) Wrong("bodyHex", "two hex digits a byte", j.at("bodyHex"));
     r.body = std::move(*body);
   } else {
-    r.body = j.at("body").get<std::string>();
+    r.body = TextField(j, "body");
   }
   return x;
 }
@@ -447,30 +498,57 @@ uint64_t SceneHash(eng::Engine& engine) {
   return h.Result();
 }
 
-std::vector<std::string> RecordedArgs(int argc, char** argv) {
+namespace {
+// The options that change a run, the only ones a recording keeps and a replay takes. The rest
+// (--record, --replay, --log, --data-dir, --screenshot, --at, --audio-out, --help, ...) write
+// files or name where, which a replay must never do on a recording's word.
+struct ReplayOption {
+  const char* name;
+  bool value;  // false: a flag
+};
+constexpr ReplayOption kReplayOptions[] = {
+    {"--headless", false}, {"--script", true},      {"--seconds", true},       {"--assets", true},
+    {"--host", true},      {"--channel", true},     {"--server", true},        {"--company", true},
+    {"--qq", true},        {"--switch-host", true}, {"--iplookup-host", true}, {"--clock", true},
+    {"--culture", true},   {"--frame-rate", true},  {"--quiet", false},        {"--test-panel", false},
+    {"--scene", true},     {"--seed", true},        {"--input", true},         {"--autoplay", false},
+    {"--matches", true},   {"--match-limit", true}, {"--memory", false},       {"--width", true},
+    {"--height", true},    {"--font", true},        {"--font-index", true},    {"--overlay", false},
+    {"--mute", false},
+};
+const ReplayOption* FindReplayOption(const std::string& name) {
+  for (const auto& o : kReplayOptions)
+    if (name == o.name) return &o;
+  return nullptr;
+}
+}  // namespace
+
+std::vector<std::string> RecordedArgs(const CLI::App& cli) {
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    bool dropped = false;
-    for (const char* name : {"--record", "--replay", "--log", "--data-dir"}) {
-      if (a == name) {
-        ++i;  // and its value
-        dropped = true;
-      } else if (a.starts_with(std::string(name) + "=")) {
-        dropped = true;
-      }
+  for (const ReplayOption& o : kReplayOptions) {
+    const CLI::Option* option = cli.get_option_no_throw(o.name);
+    if (!option || option->count() == 0) continue;
+    if (!o.value) {
+      args.push_back(o.name);
+      continue;
     }
-    if (!dropped) args.push_back(std::move(a));
+    for (const std::string& value : option->results()) {
+      args.push_back(o.name);
+      args.push_back(value);
+    }
   }
   return args;
 }
 
-bool Recorder::Open(const std::string& path) {
-  out_.open(path, std::ios::binary | std::ios::trunc);
-  return out_.is_open();
+std::string RefusedReplayOption(const CLI::App& cli) {
+  for (const CLI::Option* option : cli.get_options())
+    if (option->count() > 0 && !FindReplayOption(option->get_name())) return option->get_name();
+  return "";
 }
 
-void Recorder::Line(const std::string& text) { out_ << text << '\n'; }
+bool Recorder::Open(const std::string& path) { return out_.Open(path, eng::OutputFile::Mode::Truncate); }
+
+void Recorder::Line(const std::string& text) { out_.Write(text + '\n'); }
 
 void Recorder::Begin(eng::Engine& engine, const std::vector<std::string>& args,
                      std::unique_ptr<eng::HttpTransport> network) {
@@ -503,8 +581,8 @@ void Recorder::Begin(eng::Engine& engine, const std::vector<std::string>& args,
   });
 }
 
-void Recorder::End() {
-  if (!engine_ || ended_) return;
+bool Recorder::End() {
+  if (!engine_ || ended_) return out_.Close();
   ended_ = true;
   engine_->GetInput().SetObserver(nullptr);
   engine_->Inbox().SetDeliveryObserver(nullptr);
@@ -514,76 +592,131 @@ void Recorder::End() {
   http_->write = nullptr;
   http_->frame = nullptr;
   Line(Dump({{"kind", "end"}, {"frames", engine_->FrameCount()}}));
-  out_.flush();
+  return out_.Close();
 }
 
 Recorder::~Recorder() { End(); }
 
-std::optional<Recording> LoadRecording(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read the recording";
-    return std::nullopt;
+namespace {
+
+// One line of at most kMaxRecordingLine bytes; false at the end of the input. A longer line is
+// not kept whole: `tooLong` says so, and reading stops there.
+bool ReadLine(std::streambuf& in, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  for (int c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
+    if (c == '\n') return true;
+    if (line.size() == kMaxRecordingLine) {
+      tooLong = true;
+      return true;
+    }
+    line += static_cast<char>(c);
   }
+  return !line.empty();
+}
+
+std::string Quoted(const std::string& text) {
+  return "\"" + (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "\"";
+}
+
+}  // namespace
+
+std::optional<Recording> ReadRecording(std::istream& in, const std::string& name, std::string& error) {
   Recording r;
-  r.file = path;
+  r.file = name;
   std::string line;
   int number = 0;
-  bool haveRun = false;
+  bool haveRun = false, ended = false, tooLong = false;
+  uint64_t lastInput = 0;
   auto fail = [&](const std::string& what) {
-    error = path + ":" + std::to_string(number) + ": " + what;
+    error = name + ":" + std::to_string(number) + ": " + what;
     return std::nullopt;
   };
-  while (std::getline(in, line)) {
+  if (!in.rdbuf()) return fail("cannot read the recording");
+  while (ReadLine(*in.rdbuf(), line, tooLong)) {
     ++number;
+    if (tooLong)
+      return fail("a line longer than " + std::to_string(kMaxRecordingLine >> 20) + " MB, starting " + Quoted(line));
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (ended) return fail("a line after the end line");
+    std::string parseError;
+    std::optional<json> parsed = eng::ReadJson(line, "the line", parseError);
+    if (!parsed) return fail(parseError.size() > 160 ? parseError.substr(0, 160) + "..." : parseError);
+    const json& j = *parsed;
     try {
-      json j = json::parse(line);
-      std::string kind = j.at("kind").get<std::string>();
+      if (!j.is_object()) return fail("not a recording line: " + eng::JsonSnippet(j));
+      std::string kind = TextField(j, "kind");
       if (!haveRun && kind != "run") return fail("the first line must be the run line");
       if (kind == "run") {
         if (haveRun) return fail("a second run line");
-        int version = j.at("version").get<int>();
-        if (version == 1)
+        const json& version = Field(j, "version");
+        if (eng::JsonInteger(version, 1, 1))
           return fail("a version 1 recording holds no HTTP results and cannot be replayed; record the run again");
-        if (version != kVersion) return fail("unknown version " + j.at("version").dump());
-        r.args = j.at("args").get<std::vector<std::string>>();
-        r.clock = j.at("clock").get<std::string>();
-        if (!eng::DateTime::ParseIso(r.clock)) return fail("the clock must be \"YYYY-MM-DD HH:MM:SS\"");
-        for (const auto& [key, value] : j.at("settings").items()) {
-          if (value.is_number_integer()) r.settings.emplace_back(key, value.get<int>());
-          else r.settings.emplace_back(key, value.get<std::string>());
+        if (!eng::JsonInteger(version, kVersion, kVersion)) return fail("unknown version " + eng::JsonSnippet(version));
+        const json& args = Field(j, "args");
+        if (!args.is_array()) Wrong("args", "a list of texts", args);
+        for (const json& a : args) {
+          if (!a.is_string()) Wrong("args", "a list of texts", a);
+          r.args.push_back(a.get<std::string>());
         }
+        r.clock = TextField(j, "clock");
+        if (!eng::DateTime::ParseIso(r.clock)) return fail("the clock must be \"YYYY-MM-DD HH:MM:SS\"");
+        const json& settings = Field(j, "settings");
+        if (!settings.is_object()) Wrong("settings", "an object", settings);
+        for (const auto& [key, value] : settings.items()) {
+          if (auto i = eng::JsonInteger(value, INT32_MIN, INT32_MAX)) r.settings.emplace_back(key, static_cast<int>(*i));
+          else if (value.is_string()) r.settings.emplace_back(key, value.get<std::string>());
+          else return fail("setting " + Quoted(key) + " must be a 32-bit integer or a text, found " + eng::JsonSnippet(value));
+        }
+        r.runLine = number;
         haveRun = true;
       } else if (kind == "input") {
-        r.inputs.push_back({j.at("frame").get<uint64_t>(), ReadEvent(j)});
+        uint64_t frame = FrameField(j, "frame");
+        if (frame < lastInput)
+          return fail("an input of frame " + std::to_string(frame) + " after one of frame " + std::to_string(lastInput));
+        lastInput = frame;
+        r.inputs.push_back({frame, ReadEvent(j)});
       } else if (kind == "host") {
-        r.messages.push_back({j.at("object").get<std::string>(), j.at("operation").get<std::string>(), ReadArg(j),
-                              j.at("frame").get<uint64_t>()});
+        std::string object = TextField(j, "object"), operation = TextField(j, "operation");
+        r.messages.push_back({std::move(object), std::move(operation), ReadArg(j), FrameField(j, "frame")});
       } else if (kind == "http") {
         HttpExchange x = ReadExchange(j);
         for (const auto& earlier : r.http)
           if (earlier.request == x.request) return fail("HTTP request " + std::to_string(x.request) + " twice");
         r.http.push_back(std::move(x));
       } else if (kind == "frame") {
-        uint64_t frame = j.at("frame").get<uint64_t>();
+        uint64_t frame = FrameField(j, "frame");
         if (frame != r.hashes.size() + 1)
           return fail("frame " + std::to_string(frame) + " where frame " + std::to_string(r.hashes.size() + 1) +
                       " was due");
-        std::string hash = j.at("hash").get<std::string>();
-        char* end = nullptr;
-        uint64_t value = std::strtoull(hash.c_str(), &end, 16);
-        if (hash.size() != 16 || end != hash.c_str() + hash.size()) return fail("a hash is 16 hex digits");
+        std::string hash = TextField(j, "hash");
+        uint64_t value = 0;
+        auto [end, ec] = std::from_chars(hash.data(), hash.data() + hash.size(), value, 16);
+        if (hash.size() != 16 || ec != std::errc() || end != hash.data() + hash.size())
+          return fail("a hash is 16 hex digits, found " + Quoted(hash));
         r.hashes.push_back(value);
-      } else if (kind != "end") {
-        return fail("unknown kind \"" + kind + "\"");
+      } else if (kind == "end") {
+        FrameField(j, "frames");
+        ended = true;
+      } else {
+        return fail("unknown kind " + Quoted(kind));
       }
-    } catch (const std::exception& e) {
-      return fail(std::string("not a recording line: ") + e.what());
+    } catch (const FieldError& e) {
+      return fail(e.what());
     }
   }
   if (!haveRun) return fail("no run line");
   return r;
+}
+
+std::optional<Recording> LoadRecording(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  if (!in || std::filesystem::is_directory(path, ec)) {
+    error = path + ": cannot read the recording";
+    return std::nullopt;
+  }
+  return ReadRecording(in, path, error);
 }
 
 Replayer::~Replayer() = default;

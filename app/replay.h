@@ -32,6 +32,8 @@
 // edited result differs in the frame it comes in; a request the recording does not have, or
 // a recorded one the replay does not make, is a difference in the frame it shows. Version 1
 // recordings (before HTTP was recorded) are refused.
+#include <CLI/CLI.hpp>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +46,7 @@
 
 #include "engine/engine.h"
 #include "engine/http.h"
+#include "engine/output_file.h"
 #include "stub_host.h"
 #include "temp_folder.h"
 
@@ -66,9 +69,12 @@ class FrameHashModule : public eng::EngineModule {
   std::function<void(uint64_t, uint64_t)> onFrame_;
 };
 
-// The command-line options worth keeping in a recording: all but --record, --replay, --log
-// and --data-dir (a replay runs on a fresh folder of its own).
-std::vector<std::string> RecordedArgs(int argc, char** argv);
+// The command-line options a recording keeps: only those that change the run (not --record,
+// --replay, --log, --data-dir, --screenshot, --at, --audio-out: a replay writes nothing a
+// recording names, and runs on a fresh folder of its own).
+std::vector<std::string> RecordedArgs(const CLI::App& cli);
+// The first option given that a replay does not take; empty when there is none.
+std::string RefusedReplayOption(const CLI::App& cli);
 
 class RecordedHttp;  // the requests of a run being recorded (replay.cpp)
 class ReplayedHttp;  // the recorded requests of a run being replayed (replay.cpp)
@@ -83,8 +89,10 @@ class Recorder {
   // `network` (null: curl) and their results are recorded.
   void Begin(eng::Engine& engine, const std::vector<std::string>& args,
              std::unique_ptr<eng::HttpTransport> network = nullptr);
-  // Writes the requests still under way and the end line (also done on destruction).
-  void End();
+  // Writes the requests still under way and the end line, and closes the file (also done on
+  // destruction). False when any line could not be written (a full disk): Error() says why.
+  bool End();
+  const std::string& Error() const { return out_.Error(); }
   Recorder() = default;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -94,7 +102,7 @@ class Recorder {
   void Line(const std::string& json);
   eng::Engine* engine_ = nullptr;
   std::shared_ptr<RecordedHttp> http_;  // shared with the transport the engine owns
-  std::ofstream out_;
+  eng::OutputFile out_;
   bool ended_ = false;
 };
 
@@ -114,6 +122,7 @@ struct Recording {
     eng::InputEvent event;
   };
   std::string file;
+  int runLine = 1;  // the line of the run line, for messages about its options
   std::vector<std::string> args;
   std::string clock;
   std::vector<std::pair<std::string, eng::Settings::Value>> settings;
@@ -123,8 +132,16 @@ struct Recording {
   std::vector<uint64_t> hashes;            // hashes[i]: after frame i + 1
 };
 
-// Reads a recording; on failure `error` holds "FILE:LINE: what is wrong".
+// A line longer than this is refused (with a short excerpt), so no input reads without end.
+inline constexpr size_t kMaxRecordingLine = 16u << 20;
+
+// Reads a recording; on failure `error` holds "FILE:LINE: what is wrong": a line that is not
+// JSON, a field missing, of the wrong type or out of range (frames and request numbers 0 to
+// 1000000000, ids and host integers 32-bit, statuses 0 to 999, finite numbers), inputs out of
+// frame order, a line after the end line, a line longer than 16 MB.
 std::optional<Recording> LoadRecording(const std::string& path, std::string& error);
+// The same from a stream; `name` stands for the file in messages.
+std::optional<Recording> ReadRecording(std::istream& in, const std::string& name, std::string& error);
 
 // Plays a recording back on an engine built from its options.
 class Replayer {

@@ -32,6 +32,8 @@ struct Scenario {
 // text does not follow the grammar or the value lies outside [min, max].
 std::optional<int64_t> ParseInteger(std::string_view text, int64_t min = INT32_MIN, int64_t max = INT32_MAX);
 std::optional<double> ParseNumber(std::string_view text, double min, double max);
+// An integer of the same grammar without the sign, up to the largest 64-bit unsigned number.
+std::optional<uint64_t> ParseUnsigned(std::string_view text);
 
 // Bounds a run can reach: longer times or larger counts are rejected before anything runs.
 inline constexpr double kMaxSeconds = 86400;        // wait, until-log: one day of frames

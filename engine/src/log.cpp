@@ -26,18 +26,18 @@ void TerminalSink::Write(const LogEntry& entry) {
   out << "[" << LogLevelName(entry.level) << "] " << entry.text << std::endl;
 }
 
-JsonLinesSink::JsonLinesSink(const std::string& path) : out_(path, std::ios::app) {}
+JsonLinesSink::JsonLinesSink(const std::string& path) { out_.Open(path, OutputFile::Mode::Append); }
 
 void JsonLinesSink::Write(const LogEntry& entry) {
-  if (!out_) return;
+  if (!out_.IsOpen() || out_.Failed()) return;
   nlohmann::json line = {{"frame", entry.frame},
                          {"time", entry.time},
                          {"level", LogLevelName(entry.level)},
                          {"kind", entry.kind},
                          {"text", entry.text}};
   // Replace rather than throw on text that is not valid UTF-8.
-  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  out_.flush();
+  out_.Write(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n');
+  out_.Flush();
 }
 
 void CaptureSink::Write(const LogEntry& entry) {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <ctime>
 
 #include "engine/log.h"
@@ -33,13 +34,7 @@ void Settings::DbClose::operator()(sqlite3* db) const { sqlite3_close(db); }
 void Settings::StmtFinalize::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 
 Settings::Settings(const fs::path& folder) : folder_(folder) {
-  if (!Open()) {
-    checkpoint_.reset();
-    deleteAll_.reset();
-    delete_.reset();
-    upsert_.reset();
-    db_.reset();
-  }
+  if (!Open()) CloseDatabase();
 }
 
 Settings::~Settings() = default;
@@ -110,7 +105,59 @@ std::string FileUri(const fs::path& file) {
 }
 
 bool Writable(const fs::path& path) { return access(path.c_str(), W_OK) == 0; }
+
+// Why `path` cannot serve as the database or one of its journals, or empty when it can (a
+// regular file, a link to one, or nothing there yet).
+std::string NotAFile(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status link = fs::symlink_status(path, ec);
+  if (ec || link.type() == fs::file_type::not_found) return {};
+  const fs::file_status target = fs::status(path, ec);
+  if (target.type() == fs::file_type::regular) return {};
+  if (target.type() == fs::file_type::not_found) return "a link to nothing";
+  if (target.type() == fs::file_type::directory) return "a folder";
+  return "not a regular file";
+}
+
+constexpr const char* kJournals[] = {"-wal", "-shm", "-journal"};
 }  // namespace
+
+bool Settings::MoveAside(const fs::path& file, const std::string& why, bool withJournals) {
+  std::error_code ec;
+  const fs::path aside = DamagedName(file);
+  fs::rename(file, aside, ec);
+  if (ec) {
+    Log::Error("Settings: '" + file.string() + "' is " + why + " and cannot be moved aside: " + ec.message() +
+               "; settings are kept in memory only");
+    return false;
+  }
+  // Its journals belong to it: left in place, they would be replayed into the fresh database.
+  if (withJournals)
+    for (const char* suffix : kJournals) {
+      std::error_code ignored;
+      const fs::path journal = file.string() + suffix;
+      if (fs::exists(fs::symlink_status(journal, ignored))) fs::rename(journal, aside.string() + suffix, ignored);
+    }
+  Log::Warning("Settings: '" + file.string() + "' is " + why + "; moved it to '" + aside.string() +
+               (withJournals ? "' and started a fresh database" : "'"));
+  return true;
+}
+
+// A settings table without the columns this store reads and writes (another program's, or an
+// older layout) blocks every read: the file counts as damaged.
+bool Settings::TableFits(std::string& detail) {
+  Statement info = Prepare("PRAGMA table_info(settings)");
+  if (!info) return false;
+  std::set<std::string> columns;
+  while (sqlite3_step(info.get()) == SQLITE_ROW) columns.insert(ColumnText(info.get(), 1));
+  if (columns.empty()) return true;  // no table yet: it is made
+  for (const char* needed : {"key", "kind", "int_value", "text_value"})
+    if (!columns.count(needed)) {
+      detail = std::string("its settings table has no column '") + needed + "'";
+      return false;
+    }
+  return true;
+}
 
 // Sound, damaged (not a database, or failing its check), or unusable for another reason (a lock,
 // missing rights, an I/O error); `detail` says what SQLite reported.
@@ -140,6 +187,14 @@ bool Settings::OpenFile(const fs::path& file, int flags, std::string& detail) {
     return false;
   }
   sqlite3_busy_timeout(db_.get(), 2000);
+  // Writable: the WAL index lives in this process's memory instead of a mapped "-shm" file,
+  // which turns into SIGBUS when the file is cut or made unwritable under the running game.
+  // Set before the first read, so no shared-memory file is ever made; one process at a time.
+  if (!(flags & SQLITE_OPEN_READONLY) &&
+      sqlite3_exec(db_.get(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    detail = sqlite3_errmsg(db_.get());
+    return false;
+  }
   return true;
 }
 
@@ -168,6 +223,14 @@ bool Settings::Open() {
     return false;
   }
   const fs::path file = folder_ / "settings.db";
+  // A folder, a link to nothing or a device where the database or a journal belongs blocks
+  // SQLite on every run: moved aside, as a damaged file is.
+  if (std::string why = NotAFile(file); !why.empty() && Writable(folder_)) {
+    if (!MoveAside(file, why, true)) return false;
+  }
+  for (const char* suffix : kJournals)
+    if (std::string why = NotAFile(file.string() + suffix); !why.empty() && Writable(folder_))
+      if (!MoveAside(file.string() + suffix, why, false)) return false;
   if (!Writable(folder_) || (fs::exists(file, ec) && !Writable(file))) {
     if (fs::exists(file, ec)) OpenReadOnly(file);
     else Log::Warning("Settings: folder '" + folder_.string() + "' is read-only; progress will not be saved");
@@ -183,22 +246,10 @@ bool Settings::Open() {
   // untouched (it may still hold the player's progress for someone to recover) and a fresh
   // database takes its place, so this run's progress is kept.
   Check verdict = QuickCheck(detail);
+  if (verdict == Check::Sound && !TableFits(detail)) verdict = Check::Damaged;
   if (verdict == Check::Damaged) {
     db_.reset();
-    const fs::path aside = DamagedName(file);
-    fs::rename(file, aside, ec);
-    if (ec) {
-      Log::Error("Settings: '" + file.string() + "' is damaged (" + detail + ") and cannot be moved aside: " +
-                 ec.message() + memoryOnly);
-      return false;
-    }
-    // Its journal belongs to it: left in place, it would be replayed into the fresh database.
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-      std::error_code ignored;
-      if (fs::exists(file.string() + suffix, ignored)) fs::rename(file.string() + suffix, aside.string() + suffix, ignored);
-    }
-    Log::Warning("Settings: '" + file.string() + "' is damaged (" + detail + "); moved it to '" + aside.string() +
-                 "' and started a fresh database");
+    if (!MoveAside(file, "damaged (" + detail + ")", true)) return false;
     if (!OpenFile(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, detail)) {
       Log::Error("Settings: cannot open '" + file.string() + "': " + detail + memoryOnly);
       return false;
@@ -278,6 +329,9 @@ int Settings::GetInt(std::string_view key, int fallback) const {
   auto it = cache_.find(key);
   if (it == cache_.end()) return fallback;
   const int* value = std::get_if<int>(&it->second);
+  if (!value && warnedText_.insert(it->first).second)
+    Log::Warning("Settings: '" + it->first + "' is stored as a text, \"" + std::get<std::string>(it->second).substr(0, 40) +
+                 "\", not an integer; read as " + std::to_string(fallback));
   return value ? *value : fallback;
 }
 
@@ -313,19 +367,33 @@ void Settings::Store(std::string_view key, const Value& value) {
     sqlite3_bind_int(s, 2, kKindText);
     sqlite3_bind_text64(s, 4, text.c_str(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   }
-  if (sqlite3_step(s) != SQLITE_DONE) {
-    Log::Error("Settings: cannot store '" + std::string(key) + "': " + sqlite3_errmsg(db_.get()));
-  }
+  const bool stored = sqlite3_step(s) == SQLITE_DONE;
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
+  if (!stored) WriteFailed("'" + std::string(key) + "'");
+}
+
+void Settings::WriteFailed(const std::string& what) {
+  // A disk gone full or unwritable under the running game: as for a read-only folder, the run
+  // goes on from memory, and says once that its progress will not be saved.
+  Log::Warning("Settings: cannot store " + what + " in '" + (folder_ / "settings.db").string() + "' (" +
+               sqlite3_errmsg(db_.get()) + "); progress is kept for this run but will not be saved");
+  CloseDatabase();
+}
+
+void Settings::CloseDatabase() {
+  checkpoint_.reset();
+  deleteAll_.reset();
+  delete_.reset();
+  upsert_.reset();
+  db_.reset();
 }
 
 void Settings::RunDelete(sqlite3_stmt* stmt, std::string_view key, const char* what) {
-  if (sqlite3_step(stmt) != SQLITE_DONE) {
-    Log::Error(std::string("Settings: cannot delete ") + what + std::string(key) + ": " + sqlite3_errmsg(db_.get()));
-  }
+  const bool deleted = sqlite3_step(stmt) == SQLITE_DONE;
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
+  if (!deleted) WriteFailed(std::string("the deletion of ") + what + std::string(key));
 }
 
 void Settings::DeleteKey(std::string_view key) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "KitMotor.h"
@@ -23,11 +24,12 @@ void MatchHUD::UpdateText() {
     kill_obejct->SetActive(true);
     if (auto* t = stillCount_text.Get()) {
       stillCount = static_cast<float>(data.ai_count);
-      t->text = Whole(stillCount);
+      t->text = std::to_string(data.ai_count);  // a float holds no 2147483647
     }
-    // From the count itself, so it is right also without the remaining-count text.
+    // From the count itself, so it is right also without the remaining-count text. A count
+    // a host message drove past the participants (down to the 32-bit limit) shows 0 to all.
     if (auto* t = killedCount_text.Get()) {
-      killedCount = static_cast<float>(kParticipants - data.ai_count);
+      killedCount = static_cast<float>(std::clamp<int64_t>(int64_t{kParticipants} - data.ai_count, 0, kParticipants));
       t->text = Whole(killedCount);
     }
   }

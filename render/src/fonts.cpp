@@ -5,12 +5,65 @@
 #include <imgui_internal.h>
 #include <stb_truetype.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "engine/log.h"
 
 namespace render {
+
+bool ReadFontFile(const std::string& file, std::vector<char>& data, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    error = "cannot read " + file + (fs::exists(file, ec) ? " (not a regular file)" : "");
+    return false;
+  }
+  const uintmax_t size = fs::file_size(file, ec);
+  if (ec || size > kMaxFontBytes) {
+    error = ec ? "cannot read " + file : file + " is larger than 64 MB, too large for a font";
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  data.resize(size);
+  if (!in || !in.read(data.data(), static_cast<std::streamsize>(size))) {
+    error = "cannot read " + file;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+uint32_t Big16(const std::vector<char>& d, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(d[at]) << 8 | static_cast<unsigned char>(d[at + 1]));
+}
+uint32_t Big32(const std::vector<char>& d, size_t at) { return Big16(d, at) << 16 | Big16(d, at + 2); }
+}  // namespace
+
+std::string CheckFontTables(const std::vector<char>& data, int index) {
+  const uint64_t size = data.size();
+  if (size < 12) return "shorter than a font's header";
+  uint64_t offset = 0;
+  if (Big32(data, 0) == 0x74746366) {  // "ttcf": a collection of faces
+    const uint64_t faces = Big32(data, 8);
+    if (faces > (size - 12) / 4) return "its collection header runs past the end of the file";
+    if (index < 0 || static_cast<uint64_t>(index) >= faces) return "the collection has " + std::to_string(faces) + " faces";
+    offset = Big32(data, 12 + 4 * static_cast<size_t>(index));
+  } else if (index != 0) {
+    return "the file holds one face";
+  }
+  if (offset > size || size - offset < 12) return "its face starts past the end of the file";
+  const uint64_t tables = Big16(data, offset + 4);
+  if (tables > (size - offset - 12) / 16) return "its table directory runs past the end of the file";
+  for (uint64_t t = 0; t < tables; ++t) {
+    const size_t record = static_cast<size_t>(offset + 12 + 16 * t);
+    const uint64_t start = Big32(data, record + 8), length = Big32(data, record + 12);
+    if (start > size || length > size - start)
+      return "table '" + std::string(data.data() + record, 4) + "' runs past the end of the file";
+  }
+  return {};
+}
 
 FontFace FindChineseFace() {
   FontFace found;
@@ -53,17 +106,17 @@ void Fonts::Init(const std::string& file, int index) {
 }
 
 bool Fonts::Load(const FontFace& face, std::string& error) {
-  std::ifstream in(face.file, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + face.file;
+  std::vector<char> data;
+  if (!ReadFontFile(face.file, data, error)) return false;
+  auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+  // stb reads a face's tables without checking them against the file, and ImGui asserts on a
+  // face it cannot find, so the table directory is checked here first.
+  stbtt_fontinfo info;
+  if (std::string why = CheckFontTables(data, face.index); !why.empty()) {
+    error = face.file + " has no readable face " + std::to_string(face.index) + " (" + why + ")";
     return false;
   }
-  std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-  // ImGui asserts on a face it cannot find, so check the file here first.
-  stbtt_fontinfo info;
-  int faces = data.size() < 12 ? 0 : stbtt_GetNumberOfFonts(bytes);
-  int offset = face.index >= 0 && face.index < faces ? stbtt_GetFontOffsetForIndex(bytes, face.index) : -1;
+  int offset = stbtt_GetFontOffsetForIndex(bytes, face.index);
   if (offset < 0 || !stbtt_InitFont(&info, bytes, offset)) {
     error = face.file + " has no readable face " + std::to_string(face.index);
     return false;

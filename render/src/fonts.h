@@ -4,6 +4,7 @@
 // arrive. A face that cannot be read falls back to the system's Chinese face, with a warning.
 #include <imgui.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,16 @@ struct FontFace {
   std::string file;
   int index = 0;
 };
+
+// A font file is a regular file of at most this size (a folder or /dev/zero is refused).
+constexpr uintmax_t kMaxFontBytes = 64u << 20;
+
+// Reads a font file; false with `error` naming it when it is not a regular file within the limit.
+bool ReadFontFile(const std::string& file, std::vector<char>& data, std::string& error);
+
+// Why face `index` of a font file's bytes cannot be handed to stb_truetype (a collection
+// header or table directory that runs past the end of the file), or empty when it can.
+std::string CheckFontTables(const std::vector<char>& data, int index);
 
 // The system's best face for Simplified Chinese (fontconfig); empty file when there is none.
 FontFace FindChineseFace();

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/output_file.h"
+
 namespace render {
 
 eng::Color Image::At(int x, int y) const {
@@ -29,11 +31,18 @@ bool WritePng(const std::string& path, const Image& image, std::string& error) {
     error = "cannot write " + path + ": the picture is empty";
     return false;
   }
-  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-    error = "cannot write the screenshot " + path + " (check that its folder exists and is writable)";
+  // Encoded in memory and written through checked calls: stb's own file writing ignores a
+  // full disk.
+  std::string png;
+  auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+    error = "cannot write " + path + ": the picture could not be encoded";
     return false;
   }
-  return true;
+  bool written = eng::WriteWholeFile(path, png, error);
+  return written;
 }
 
 std::optional<Image> ReadPng(const std::string& path, std::string& error) {

@@ -3,7 +3,6 @@
 // frame that shows it. The runs go through the real executable.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "lastcircle_process.h"
 #include "replay.h"
 #include "tovik/ADSDK.h"
 #include "tovik/PlatformMessage.h"
@@ -29,22 +29,8 @@ using nlohmann::json;
 const std::string kSwitchBody = R"({"hw":true,"oppo":true,"vivo":true})";
 const std::string kLookupBody = std::string("{\"city\":\"\xff\xfe\"}");  // not UTF-8
 
-struct Exit {
-  int code = -1;
-  std::string output;
-};
-
-Exit Lastcircle(const std::string& args) {
-  std::string command = std::string("'") + LC_LASTCIRCLE + "' " + args + " 2>&1";
-  Exit e;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return e;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) e.output.append(buffer, n);
-  int status = pclose(pipe);
-  e.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return e;
-}
+using lc::test::Exit;
+using lc::test::Lastcircle;
 
 std::vector<json> ReadLines(const std::filesystem::path& file) {
   std::vector<json> lines;
@@ -288,10 +274,10 @@ TEST(ReplayHttpLoad, RefusesOldAndDamagedRecordingsNamingTheLine) {
       {run + "\n" + answer + R"(,"bodyHex":"00ff41"})" + "\n", "", std::string("\x00\xff\x41", 3)},
       {run + "\n" + answer + R"(,"body":"ok"})" + "\n" + R"({"kind":"http","frame":3,"request":2,"url":"u","asked":2,"unanswered":"cancelled"})" + "\n", "", "ok"},
       {R"({"kind":"run","version":1,"args":[],"clock":"2026-12-23 10:00:00","settings":{}})", ":1: a version 1 recording holds no HTTP results"},
-      {run + "\n" + answer + R"(,"bodyHex":"0g"})", ":2: not a recording line: bodyHex is two hex digits a byte"},
-      {run + "\n" + answer + R"(})", ":2: not a recording line: "},
+      {run + "\n" + answer + R"(,"bodyHex":"0g"})", ":2: field \"bodyHex\" must be two hex digits a byte"},
+      {run + "\n" + answer + R"(})", ":2: no field \"body\""},
       {run + "\n" + answer + R"(,"body":"a"})" + "\n" + answer + R"(,"body":"b"})", ":3: HTTP request 1 twice"},
-      {run + "\n" + R"({"kind":"http","frame":3,"request":1,"url":"u","asked":2,"unanswered":"later"})", ":2: not a recording line: unanswered is"},
+      {run + "\n" + R"({"kind":"http","frame":3,"request":1,"url":"u","asked":2,"unanswered":"later"})", ":2: field \"unanswered\" must be \"cancelled\" or \"open\""},
   };
   for (const Case& c : cases) {
     auto file = dir.Path() / "r.jsonl";

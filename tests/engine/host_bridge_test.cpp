@@ -2,6 +2,7 @@
 // host-to-scene messages on the main thread, hidden objects included.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -327,6 +329,108 @@ TEST_F(SettingsTest, KilledProcessKeepsEverythingFlushed) {
   EXPECT_FALSE(settings.HasKey("k" + std::to_string(last + 2)));
   settings.SetInt("after-crash", 1);  // the recovered database accepts writes
   EXPECT_EQ(settings.GetInt("after-crash"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What blocks the store on every run (a folder or a link to nothing where the database or a
+// journal belongs, a database of another layout) is moved aside as a damaged file is, with a
+// warning, and a fresh database keeps the run's progress. A text read as a number is a warning.
+TEST_F(SettingsTest, WhatBlocksTheStoreIsMovedAsideAndATextReadAsANumberWarns) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& folder)> make;
+    std::string says;
+  };
+  auto sqlite = [](const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  };
+  const Case cases[] = {
+      {"a folder for the WAL", [](const fs::path& f) { fs::create_directories(f / "settings.db-wal"); },
+       "settings.db-wal' is a folder; moved it to '"},
+      {"a folder for the shared memory", [](const fs::path& f) { fs::create_directories(f / "settings.db-shm"); },
+       "settings.db-shm' is a folder; moved it to '"},
+      {"a folder for the database", [](const fs::path& f) { fs::create_directories(f / "settings.db"); },
+       "settings.db' is a folder; moved it to '"},
+      {"a dangling link for the database",
+       [](const fs::path& f) { fs::create_symlink(f / "gone" / "settings.db", f / "settings.db"); },
+       "settings.db' is a link to nothing; moved it to '"},
+      {"a dangling link for the WAL", [](const fs::path& f) { fs::create_symlink(f / "gone", f / "settings.db-wal"); },
+       "settings.db-wal' is a link to nothing; moved it to '"},
+      {"no key column",
+       [&](const fs::path& f) { sqlite(f / "settings.db", "CREATE TABLE settings(name TEXT, kind INTEGER, int_value INTEGER, text_value TEXT)"); },
+       "is damaged (its settings table has no column 'key'); moved it to '"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = root_ / c.name;
+    fs::create_directories(folder);
+    c.make(folder);
+    const size_t mark = capture_->Size();
+    {
+      Settings settings(folder);
+      EXPECT_TRUE(settings.IsPersistent());
+      EXPECT_TRUE(capture_->Contains(c.says, mark));
+      settings.SetInt("Coins", 700);
+    }
+    Settings reopened(folder);
+    EXPECT_EQ(reopened.GetInt("Coins"), 700);
+    size_t aside = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().find(".damaged-") != std::string::npos) ++aside;
+    EXPECT_GE(aside, 1u);
+  }
+
+  // Coins stored as a text: read as the fallback, with a warning (once a key).
+  Settings settings(folder_);
+  settings.SetString("Coins", "a lot");
+  const size_t mark = capture_->Size();
+  EXPECT_EQ(settings.GetInt("Coins", 0), 0);
+  EXPECT_EQ(settings.GetInt("Coins", 0), 0);
+  EXPECT_TRUE(capture_->Contains("'Coins' is stored as a text, \"a lot\", not an integer; read as 0", mark));
+  int warnings = 0;
+  for (size_t i = mark; i < capture_->Size(); ++i) warnings += capture_->At(i).text.find("'Coins'") != std::string::npos;
+  EXPECT_EQ(warnings, 1);
+}
+
+// The WAL index lives in the process's memory: no shared-memory file is made whose loss could
+// end the game (SIGBUS). A write that fails under the running game (here a file-size limit, as
+// a full disk) keeps the run going from memory with one warning that progress will not be saved.
+TEST_F(SettingsTest, NoSharedMemoryFileAndAFailedWriteKeepsTheRunInMemory) {
+  {
+    Settings settings(folder_);
+    settings.SetInt("Coins", 5);
+    EXPECT_FALSE(fs::exists(folder_ / "settings.db-shm"));
+    EXPECT_EQ(settings.GetInt("Coins"), 5);
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    eng::Log log;
+    auto capture = std::make_shared<eng::CaptureSink>();
+    log.AddSink(capture);
+    Settings settings(folder_);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {64 * 1024, 64 * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+    settings.SetString("Big", std::string(1 << 20, 'x'));
+    if (settings.IsPersistent()) _exit(1);
+    if (!capture->Contains("progress is kept for this run but will not be saved")) _exit(2);
+    settings.SetInt("Coins", 9);  // kept for the run
+    if (settings.GetInt("Coins") != 9 || settings.GetString("Big").size() != (1u << 20)) _exit(3);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  Settings settings(folder_);
+  EXPECT_EQ(settings.GetInt("Coins"), 5);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 // is written with sinks present.
 #include <cstdint>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/output_file.h"
 
 namespace eng {
 
@@ -48,10 +49,15 @@ class TerminalSink : public LogSink {
 class JsonLinesSink : public LogSink {
  public:
   explicit JsonLinesSink(const std::string& path);
-  bool IsOpen() const { return out_.is_open(); }
+  bool IsOpen() const { return out_.IsOpen(); }
   void Write(const LogEntry& entry) override;
+  // Closes the file; false when it or any line failed to be written (Error() says why).
+  bool Close() { return out_.Close(); }
+  bool Failed() const { return out_.Failed(); }
+  const std::string& Error() const { return out_.Error(); }
+
  private:
-  std::ofstream out_;
+  OutputFile out_;
 };
 
 // Keeps the entries written to it; tests and scenarios search it. Indices count every entry

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,7 +39,7 @@ class Settings {
   bool IsPersistent() const { return db_ != nullptr; }
 
   bool HasKey(std::string_view key) const;
-  // `fallback` when the key is absent or holds text.
+  // `fallback` when the key is absent or holds text (a warning, once a key).
   int GetInt(std::string_view key, int fallback = 0) const;
   // `fallback` when the key is absent or holds an integer.
   std::string GetString(std::string_view key, std::string_view fallback = "") const;
@@ -67,14 +68,21 @@ class Settings {
   bool OpenFile(const std::filesystem::path& file, int flags, std::string& detail);
   void OpenReadOnly(const std::filesystem::path& file);
   Check QuickCheck(std::string& detail);
+  bool TableFits(std::string& detail);
+  // Moves `file` (and, for the database, its journals) to "<file>.damaged-...", with a warning;
+  // false (logged) when it cannot be moved.
+  bool MoveAside(const std::filesystem::path& file, const std::string& why, bool withJournals);
   bool Exec(const char* sql);
   Statement Prepare(const char* sql);
   bool Load();
   void Store(std::string_view key, const Value& value);
   void RunDelete(sqlite3_stmt* stmt, std::string_view key, const char* what);
+  void WriteFailed(const std::string& what);
+  void CloseDatabase();
 
   std::filesystem::path folder_;
   std::map<std::string, Value, std::less<>> cache_;
+  mutable std::set<std::string, std::less<>> warnedText_;  // keys read as integers but holding text, warned once
   // Statements are declared after the connection so they are finalized before it closes.
   std::unique_ptr<sqlite3, DbClose> db_;
   Statement upsert_;

@@ -67,6 +67,22 @@ TEST_F(GaugesTest, CountersReadParticipantsLeftAndEliminated) {
   Update();
   EXPECT_EQ(Killed(), "6");
 
+  // Counts a host message drove out of range: the eliminated count stays within the match.
+  struct Case {
+    int32_t count;
+    const char* still;
+    const char* killed;
+  };
+  for (Case c : {Case{INT32_MIN, "-2147483648", "15"}, Case{-3, "-3", "15"}, Case{0, "0", "15"},
+                 Case{16, "16", "0"}, Case{INT32_MAX, "2147483647", "0"}}) {
+    SCOPED_TRACE(c.count);
+    hud->stillCount_text = hud->still_obejct->GetComponent<Text>();
+    match->ai_count = c.count;
+    Update();
+    EXPECT_EQ(Still(), c.still);
+    EXPECT_EQ(Killed(), c.killed);
+  }
+
   match->isGameOver = true;
   Update();
   EXPECT_FALSE(hud->still_obejct->ActiveSelf());
