@@ -541,7 +541,7 @@ void Engine::FlushDestroyed() {
       Component* c = ref.Get();
       if (!c) continue;
       DisableComponent(*c);
-      Guard(&c->Object(), "OnDestroy", [&] { c->OnDestroy(); });
+      if (c->created_) Guard(&c->Object(), "OnDestroy", [&] { c->OnDestroy(); });
       auto& list = c->Object().components_;
       std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }

@@ -345,6 +345,26 @@ TEST_F(FrameOrderTest, ComponentThatDestroysItsObjectAtCreationNeverStarts) {
   EXPECT_EQ(engine().FindAnyByName("s"), nullptr);
 }
 
+TEST_F(FrameOrderTest, DestroyedInsideItsBuildBatchGetsNeitherCreationNorDestructionHook) {
+  auto jp = std::make_shared<Journal>();
+  Journal& j = *jp;
+  auto& keep = engine().CreateObject("keep");
+  auto& gone = engine().CreateObject("gone");
+  engine().BeginBuild();
+  auto* alone = keep.AddComponent<Recorder>();  // destroyed on its own, its object stays
+  alone->journal = jp;
+  alone->id = "alone";
+  auto* withObject = gone.AddComponent<Recorder>();  // destroyed with its object
+  withObject->journal = jp;
+  withObject->id = "object";
+  engine().Destroy(*alone);
+  engine().Destroy(gone);
+  engine().EndBuild();
+  RunFrames(1);
+  EXPECT_EQ(j.lines, std::vector<std::string>{});
+  EXPECT_EQ(keep.GetComponent<Recorder>(), nullptr);
+}
+
 TEST_F(FrameOrderTest, ErrorInOneHookDoesNotStopTheOthers) {
   struct Thrower : Component {
     void OnUpdate() override { throw std::runtime_error("boom"); }
