@@ -120,14 +120,18 @@ float Engine::DeltaTime() const {
 }
 
 void Engine::SetTimeScale(float scale) {
+  // The match state sets the scale every frame: a bad value is reported once, not per frame.
+  constexpr std::string_view kOnceKey = "time scale";
+  std::string fault = "time scale must be a number from 0 to " + std::to_string(kMaxTimeScale) + ", got " +
+                      std::to_string(scale) + "; set to ";
   if (std::isnan(scale) || scale < 0) {
-    log_->Write(LogLevel::Warning, "time scale must be a number from 0 to " + std::to_string(kMaxTimeScale) +
-                                       ", got " + std::to_string(scale) + "; set to 0");
+    log_->WriteOnce(LogLevel::Warning, kOnceKey, fault + "0");
     scale = 0;
   } else if (scale > kMaxTimeScale) {
-    log_->Write(LogLevel::Warning, "time scale must be a number from 0 to " + std::to_string(kMaxTimeScale) +
-                                       ", got " + std::to_string(scale) + "; set to " + std::to_string(kMaxTimeScale));
+    log_->WriteOnce(LogLevel::Warning, kOnceKey, fault + std::to_string(kMaxTimeScale));
     scale = kMaxTimeScale;
+  } else {
+    log_->ForgetOnce(kOnceKey);
   }
   timeScale_ = scale;
 }

@@ -114,6 +114,11 @@ void Log::WriteOnce(LogLevel level, std::string_view key, std::string_view text)
   Write(level, text);
 }
 
+void Log::ForgetOnce(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  if (auto it = lastOnce_.find(key); it != lastOnce_.end()) lastOnce_.erase(it);
+}
+
 Log* Log::Current() { return CurrentLog(); }
 
 static void WriteCurrent(LogLevel level, std::string_view text) {

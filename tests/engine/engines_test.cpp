@@ -181,6 +181,16 @@ TEST_F(EnginesTest, HugeTimeScaleIsClampedAndAFrameRunsBoundedSteps) {
     EXPECT_EQ(engine().TimeScale(), k.expected);
     EXPECT_TRUE(HasLog("time scale must be a number from 0 to", mark));
   }
+  // Set every frame (as the match state does), a bad scale is reported once, again when the
+  // value changes, and again after a good one.
+  size_t once = Mark();
+  for (int i = 0; i < 300; ++i) engine().SetTimeScale(-1);
+  EXPECT_EQ(CountLog("time scale must be a number from 0 to", once), 1);
+  engine().SetTimeScale(-2);
+  EXPECT_EQ(CountLog("time scale must be a number from 0 to", once), 2);
+  engine().SetTimeScale(1);
+  engine().SetTimeScale(-2);
+  EXPECT_EQ(CountLog("time scale must be a number from 0 to", once), 3);
   // The largest scale on a tiny fixed step would ask for thousands of steps in one frame.
   engine().SetTimeScale(kMaxTimeScale);
   engine().SetFixedDeltaTime(1e-6);

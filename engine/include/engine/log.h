@@ -90,6 +90,8 @@ class Log {
   // Writes `text` unless the line last written under `key` was the same text: a failure that
   // repeats is logged once, and again only when it changes.
   void WriteOnce(LogLevel level, std::string_view key, std::string_view text);
+  // The failure under `key` is over: the next one is written even if its text is the same.
+  void ForgetOnce(std::string_view key);
   // Frame and time stamped on every entry; the engine keeps them current.
   void SetClock(std::function<void(uint64_t&, double&)> clock) { clock_ = std::move(clock); }
 
