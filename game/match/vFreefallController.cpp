@@ -49,16 +49,16 @@ void vFreefallController::StartFreefall() {
 
 void vFreefallController::UpdateFreefall() {
   DataItem& item = DataItem::Instance.Checked();
-  // Space both opens and closes a fall. The closing press counts only for a fall that was
-  // already running when this pass began, so the press that starts a fall does not end it
-  // in the same pass.
-  bool fallingBefore = usingFreefall;
+  // Space both opens and closes a fall: the press that starts a fall in this pass does not
+  // also end it. Any other press closes (a close without a fall only logs).
+  bool startedNow = false;
   if ((openCloseFreefall.GetButtonDown() || item.checkCanFreefall) && freefallConditions()) {
     StartFreefall();
     item.checkCanFreefall = false;
+    startedNow = true;
   }
   kit::KitInputBinding close{"Space", "Triggers", "Triggers"};
-  if ((fallingBefore && close.GetButtonDown()) || item.checkCanParachute) {
+  if ((!startedNow && close.GetButtonDown()) || item.checkCanParachute) {
     CloseFreefall();
     item.checkCanFreefall = false;
   }

@@ -99,9 +99,17 @@ TEST_F(DescentTest, SpaceStartsAFallThatLastsAndASecondSpaceClosesIt) {
   EXPECT_TRUE(fall->freefallPivot->IsKinematic());
   EXPECT_FALSE(input->lockInput);
 
+  // Space while no fall runs (and none can start) closes nothing but still logs the flag and
+  // drops a pending fall request.
+  fall->canUseFreefall(false);
+  Item().checkCanFreefall = true;
   mark = Mark();
-  fall->CloseFreefall();
+  engine().GetInput().SetKey("Space", true);
+  RunFrames(1);
+  engine().GetInput().SetKey("Space", false);
   EXPECT_TRUE(HasLog("tpInput.cc.isFreefall:False", mark)) << "a close without a fall only logs";
+  EXPECT_FALSE(Item().checkCanFreefall);
+  EXPECT_FALSE(fall->usingFreefall);
 }
 
 TEST_F(DescentTest, AFallNeedsMoreThanTwoUnitsOfGroundAndAPendingRequestWaitsForThem) {
