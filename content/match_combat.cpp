@@ -86,12 +86,16 @@ void RegisterCombatTemplates(eng::Engine& e) {
 
 const eng::Color kArrowColor{1, 0.85f, 0.2f, 1};  // the player's marks on maps and gauges
 
-// A widget whose anchors and pivot sit at its parent's lower-left corner.
-eng::SceneObject& CornerWidget(eng::SceneObject& parent, const std::string& name, eng::Vec2 size) {
+// A widget whose anchors and pivot sit at its parent's lower-left corner, placed `offset`
+// from that corner. Its children's local positions are then measured from its own corner, as
+// the map code writes them.
+eng::SceneObject& CornerWidget(eng::SceneObject& parent, const std::string& name, eng::Vec2 size,
+                               eng::Vec2 offset = {0, 0}) {
   auto& o = parent.GetEngine().CreateUIObject(name, &parent.GetTransform());
   auto& rt = Rect(o);
   rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
   rt.sizeDelta = size;
+  rt.SetAnchoredPosition(offset);
   return o;
 }
 
@@ -137,7 +141,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   // The big map: 700 x 700 map pixels over the 1000 x 1000 island, shown on demand.
   auto& bigMap = Widget(canvas, "BigMap", {0, 0}, {720, 720});
   bigMap.AddComponent<eng::Image>()->color = {0, 0, 0, 0.6f};
-  auto& content = Widget(bigMap, "MapContent", {0, 0}, {700, 700});
+  auto& content = CornerWidget(bigMap, "MapContent", {700, 700}, {10, 10});
   auto& mapImage = CornerWidget(content, "MapImage", {700, 700});
   auto* mapPicture = mapImage.AddComponent<eng::Image>();
   mapPicture->picture =
