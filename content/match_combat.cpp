@@ -99,6 +99,18 @@ eng::SceneObject& CornerWidget(eng::SceneObject& parent, const std::string& name
   return o;
 }
 
+// CanvasScreenShot reads its element's position as x from the left and y up from the top of
+// the screen (negative on it); the canvases here measure y up from the bottom. This mark
+// stands where the followed element is, in the capture's frame, after every update.
+class CaptureMark : public eng::Component {
+ public:
+  eng::Ref<eng::Transform> follow;
+  void OnLateUpdate() override {
+    eng::Vec3 at = follow->Position();
+    GetTransform().SetPosition({at.x, at.y - static_cast<float>(GetEngine().ScreenHeight()), 0});
+  }
+};
+
 }  // namespace
 
 void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayout& island,
@@ -192,7 +204,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   tapeImage->raycastTarget = false;
   compass.AddComponent<DetectionRotate>()->detection_object = &tape;
 
-  // Four captures a second of the big map around the arrow, shown beside the minimap.
+  // Four captures a second of the minimap around the player's arrow, shown beside it.
   auto& captured = Widget(canvas, "CaptureImage", {-800, 200}, {120, 120});
   auto* capturedImage = captured.AddComponent<eng::Image>();
   capturedImage->color = {0.04f, 0.06f, 0.09f, 0.6f};  // until the first capture lands
@@ -205,7 +217,12 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   shot->canvas = canvas.GetComponent<eng::Canvas>();
   shot->targetImage = capturedImage;
   shot->captureRect = {0, 0, 96, 96};
-  shot->player = &Rect(arrowBig);
+  // Centred on the mark: the area's top-left corner half its size left of and above it.
+  shot->offset_x = -shot->captureRect.width / 2;
+  shot->offset_y = shot->captureRect.height / 2;
+  auto& mark = e.CreateUIObject("CaptureMark", &canvas.GetTransform());
+  mark.AddComponent<CaptureMark>()->follow = &arrow.GetTransform();
+  shot->player = &Rect(mark);
   auto* copy = canvas.AddComponent<CopyImage>();
   copy->slot_current = capturedImage;
   copy->slot_target = shownImage;
