@@ -63,6 +63,19 @@ bool Writable(const std::string& path, std::string& why) {
   return false;
 }
 
+// With --screenshot a script or the autoplay ends at the frame the screenshot takes.
+class QuitAfterScreenshot : public eng::EngineModule {
+ public:
+  QuitAfterScreenshot(eng::Engine& engine, const render::WindowModule& view) : engine_(engine), view_(view) {}
+  void Render(const eng::FrameView&) override {
+    if (view_.ScreenshotDone()) engine_.Quit();
+  }
+
+ private:
+  eng::Engine& engine_;
+  const render::WindowModule& view_;
+};
+
 }  // namespace
 
 // `replay`: the run plays a recording back (argv holds the recorded options).
@@ -258,7 +271,10 @@ int Run(int argc, char** argv, const app::Recording* replay) {
                 << "): F1 developer overlay; left button one finger, with Ctrl held a second one that stays\n";
     render::ViewOptions viewOptions{font, fontIndex, screenshot.empty(), overlay};
     view = &engine.AddModule<render::WindowModule>(engine, std::move(window), viewOptions);
-    if (!screenshot.empty()) view->ScreenshotAt(static_cast<uint64_t>(shotFrame), screenshot);
+    if (!screenshot.empty()) {
+      view->ScreenshotAt(static_cast<uint64_t>(shotFrame), screenshot);
+      engine.AddModule<QuitAfterScreenshot>(engine, *view);
+    }
   }
 
   // Sound: the window plays on the default device; --audio-out writes the file instead (and
@@ -329,6 +345,9 @@ int Run(int argc, char** argv, const app::Recording* replay) {
       return 2;
     }
   }
+  // A run stopped by its screenshot ends as the screenshot does (the bot counts the stop as
+  // a quit).
+  if (view && !screenshot.empty() && view->ScreenshotDone()) result = 0;
   if (view && !screenshot.empty() && result == 0) {
     if (!view->ScreenshotDone()) {
       std::cerr << "--screenshot: the game stopped before frame " << shotFrame << "\n";

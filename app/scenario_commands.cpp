@@ -54,12 +54,13 @@ struct Commands {
 
   static bool Frames(R& r, const C& c) {
     r.Say("frames " + c.args[0]);
-    r.engine_.RunFrames(static_cast<int>(*ToInt(c.args[0])));
+    // Frames stop once the game has quit (a closed window, a screenshot taken).
+    for (int64_t left = *ToInt(c.args[0]); left > 0 && !r.engine_.QuitRequested(); --left) r.engine_.Step();
     return true;
   }
   static bool Wait(R& r, const C& c) {
     r.Say("wait " + c.args[0] + " s");
-    r.engine_.RunSeconds(*ParseNumber(c.args[0], 0, kMaxSeconds));
+    StepUntil(r.engine_, [] { return false; }, *ParseNumber(c.args[0], 0, kMaxSeconds));  // or until the game quits
     return true;
   }
   static bool UntilLog(R& r, const C& c) {

@@ -37,6 +37,18 @@ echo "$out" | grep -q "cannot write" || fail "unwritable screenshot: $out"
   || fail "--screenshot exited $?"
 head -c 8 "$work/menu.png" | od -An -c | grep -q "P   N   G" || fail "--screenshot wrote no PNG"
 
+# With a script or the bot, --screenshot --at FRAME writes that frame and exits there: the
+# script's later lines and the bot's match never run.
+printf 'frames 2\nframes 600\nexpect scene 99\n' > "$work/long.scenario"
+out=$("$bin" --width 320 --height 180 --data-dir "$work/s4" --scene 1 --script "$work/long.scenario" \
+  --screenshot "$work/at.png" --at 3 2>&1) || fail "--screenshot with --script exited $? ($out)"
+[ -s "$work/at.png" ] || fail "--screenshot with --script wrote nothing"
+echo "$out" | grep -q "expected scene 99" && fail "--screenshot with --script ran on past its frame: $out"
+out=$("$bin" --width 320 --height 180 --data-dir "$work/s5" --autoplay --matches 1 --match-limit 5 \
+  --screenshot "$work/bot.png" --at 5 2>&1) || fail "--screenshot with --autoplay exited $? ($out)"
+[ -s "$work/bot.png" ] || fail "--screenshot with --autoplay wrote nothing"
+echo "$out" | grep -q "match 1:" && fail "--screenshot with --autoplay ran on past its frame: $out"
+
 # The scenario command writes one; headless it fails as a check (exit 1); a bad path exits 2.
 printf 'frames 2\nscreenshot "%s"\n' "$work/scenario.png" > "$work/ok.scenario"
 "$bin" --quiet --width 320 --height 180 --data-dir "$work/s1" --scene 1 --script "$work/ok.scenario" \
