@@ -17,6 +17,7 @@
 #include "match_looks.h"
 #include "match_player.h"
 #include "shell/DataItem.h"
+#include "shell/GameApp.h"
 #include "shell_templates.h"
 #include "engine/modules/audio.h"
 #include "sounds.h"
@@ -35,9 +36,11 @@ constexpr eng::Vec3 kPlaneStart{500, 400, 330};
 // The match: the island, the plane with the player under it, the kit camera, the input root,
 // the match state and the scene interface. The zone's object is a placeholder until the
 // zone comes; cars, spawners and the map widgets find their places beside these.
-void RegisterMatchScene(eng::Engine& engine, const Options&) {
+void RegisterMatchScene(eng::Engine& engine, const Options& options) {
   RegisterShellTemplates(engine);
-  engine.RegisterScene(2, "Match", [](eng::Engine& e) {
+  engine.RegisterScene(2, "Match", [inputOption = options.inputMode](eng::Engine& e) {
+    // Started on its own (the QA path), the match builds the shell the menu would have left.
+    if (!GameApp::Instance) BuildShellRoot(e, inputOption, false);
     kit::SetUpLayerCollisions(eng::PhysicsWorld::Of(e));
 
     e.CreateObject("CircleManager");

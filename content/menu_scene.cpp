@@ -18,20 +18,25 @@ InputMode ChosenInputMode(eng::Engine& e, const std::string& option) {
 }
 }  // namespace
 
+void BuildShellRoot(eng::Engine& e, const std::string& inputOption, bool openTitle) {
+  auto& app = e.CreateObject("GameApp");
+  auto* store = app.AddComponent<GameApp>();
+  store->inputMode = ChosenInputMode(e, inputOption);
+  store->openTitle = openTitle;
+  GiveCoinsSound(*store);
+  app.AddComponent<UIManager>();
+  auto& canvas = e.CreateUIObject("CanvasUI", &app.GetTransform());
+  canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kShellScreens;
+  CreatePromptLayer(e);
+}
+
 // The main menu: the progress store and the screen manager share one object that survives
 // every later scene load, with the screen container "CanvasUI" under it, so the screens
 // survive with them; a later copy of this scene removes its own copies at creation.
 void RegisterMenuScene(eng::Engine& engine, const Options& options) {
   RegisterShellTemplates(engine);
   engine.RegisterScene(1, "Menu", [inputOption = options.inputMode](eng::Engine& e) {
-    auto& app = e.CreateObject("GameApp");
-    auto* game = app.AddComponent<GameApp>();
-    game->inputMode = ChosenInputMode(e, inputOption);
-    GiveCoinsSound(*game);
-    app.AddComponent<UIManager>();
-    auto& canvas = e.CreateUIObject("CanvasUI", &app.GetTransform());
-    canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kShellScreens;
-    CreatePromptLayer(e);
+    BuildShellRoot(e, inputOption, true);
   });
 }
 

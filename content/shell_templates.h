@@ -9,6 +9,11 @@ namespace content {
 
 void RegisterShellTemplates(eng::Engine& engine);
 
+// The shell's root that the main menu builds and every later scene keeps: the progress store,
+// the screen manager and the screen container, with the prompt layer. `openTitle`: the title
+// screen opens at the start (the menu); a match scene started on its own builds it without.
+void BuildShellRoot(eng::Engine& e, const std::string& inputOption, bool openTitle);
+
 // A root canvas tagged "PromptParent", drawn above the screens: prompts are placed there.
 eng::SceneObject& CreatePromptLayer(eng::Engine& engine);
 

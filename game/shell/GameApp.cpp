@@ -30,7 +30,7 @@ void GameApp::OnCreate() {
 }
 
 void GameApp::OnStart() {
-  if (duplicate_) return;
+  if (duplicate_ || !openTitle) return;
   UIManager::Instance->ShowUI<StartUI>("StartUI", -1, 0, nullptr);
 }
 

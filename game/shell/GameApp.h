@@ -15,6 +15,9 @@ class GameApp : public eng::Component {
   static eng::Ref<GameApp> Instance;
 
   InputMode inputMode = InputMode::Keyboard;
+  // The title screen opens at the first start; a scene that builds the store for itself (the
+  // match started on its own) has none.
+  bool openTitle = true;
   eng::Event<int32_t> OnCoinsChange;
   eng::Event<int32_t> OnPowersChange;
   eng::ClipRef coinsSound;  // coins credited, on the object's AudioSource
