@@ -44,6 +44,24 @@ Overlay::Overlay(eng::Engine& engine) : engine_(engine), log_(std::make_shared<R
 
 Overlay::~Overlay() { engine_.GetLog().RemoveSink(log_); }
 
+void Overlay::CollectGlyphs(Fonts& fonts) const {
+  if (!visible) return;
+  for (const std::string& line : log_->Lines()) fonts.Need(line);
+  for (eng::SceneObject* root : engine_.Roots()) TreeGlyphs(*root, fonts);
+  if (eng::SceneObject* o = selected_.Get()) {
+    fonts.Need(o->Path());
+    fonts.Need(o->Tag());
+    for (auto& c : o->Components())
+      if (auto* text = dynamic_cast<eng::Text*>(c.get())) fonts.Need(text->text);
+  }
+}
+
+void Overlay::TreeGlyphs(const eng::SceneObject& o, Fonts& fonts) const {
+  if (o.IsDestroying()) return;
+  fonts.Need(o.Name());
+  for (eng::Transform* child : o.GetTransform().Children()) TreeGlyphs(child->Object(), fonts);
+}
+
 void Overlay::Build(const Fonts& fonts, double frameMs, double drawMs, int drawCalls) {
   if (!visible) return;
   if (fonts.Face()) ImGui::PushFont(fonts.Face());

@@ -26,11 +26,15 @@ class Overlay {
   explicit Overlay(eng::Engine& engine);
   ~Overlay();
   bool visible = false;
+  // Notes the characters of what the overlay shows (log lines, object names, the selected
+  // object's texts) while it is visible, before the atlas is rebuilt for the frame.
+  void CollectGlyphs(Fonts& fonts) const;
   // ImGui windows for this frame (inside an ImGui frame).
   void Build(const Fonts& fonts, double frameMs, double drawMs, int drawCalls);
 
  private:
   void Tree(eng::SceneObject& o);
+  void TreeGlyphs(const eng::SceneObject& o, Fonts& fonts) const;
   void Selected();
   eng::Engine& engine_;
   std::shared_ptr<RecentLog> log_;

@@ -114,6 +114,7 @@ class WindowView {
     // A minimised or 1 x 1 window still gets a frame; the engine keeps stepping either way.
     if (engine_.ScreenWidth() != w || engine_.ScreenHeight() != h) engine_.SetScreenSize(w, h);
     ui_.CollectGlyphs(frame, fonts_);
+    overlay_.CollectGlyphs(fonts_);
     fonts_.Rebuild();
     if (!target_.Ensure(w, h)) {
       eng::Log::Error("window: no frame buffer of " + std::to_string(w) + " x " + std::to_string(h));

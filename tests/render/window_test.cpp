@@ -1,6 +1,8 @@
 // The window's behaviour beyond the pictures: what screen reads see, 3D through cameras and
 // render textures, touch emulation, and the faults (missing font, a 1 x 1 window, an
 // unwritable screenshot path).
+#include <imgui.h>
+
 #include "engine/modules/camera.h"
 #include "render/pointer_input.h"
 #include "window_fixture.h"
@@ -86,6 +88,23 @@ TEST_F(WindowBehaviour, MissingFontWarnsAndFallsBackToAChineseFace) {
   render::Image shot = Shot();
   Box b = BoxOf("Background/StartGame");
   EXPECT_GE(render::CountColor(shot, b.x, b.y, b.width, b.height, eng::Color::White(), 0.3f), 20);
+}
+
+// The overlay's log shows Chinese that no game text holds: the face gets those glyphs, so
+// they are drawn as themselves, not as "?".
+TEST_F(WindowBehaviour, TheOverlayDrawsTheChineseOfItsLogLines) {
+  render::ViewOptions options;
+  options.overlay = true;
+  ASSERT_TRUE(Open(options));
+  WithContent();
+  engine().LoadScene(1);
+  RunFrames(1);
+  engine().GetLog().Write(eng::LogLevel::Info, "罕见字 龘靐齉");
+  RunFrames(2);
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  ASSERT_TRUE(atlas && atlas->Fonts.Size > 0);
+  for (ImWchar c : {ImWchar{0x9F98}, ImWchar{0x9750}, ImWchar{0x9F49}})
+    EXPECT_TRUE(atlas->Fonts[0]->FindGlyphNoFallback(c)) << "no glyph for U+" << std::hex << c;
 }
 
 TEST_F(WindowBehaviour, TinyWindowKeepsStepping) {
