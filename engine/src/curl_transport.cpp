@@ -52,6 +52,22 @@ bool StartsWithNoCase(const std::string& s, std::string_view prefix) {
   return true;
 }
 
+// Whether the URL's host lies under the special-use domain "invalid" (RFC 6761), whose names
+// never resolve: such a request fails at once instead of waiting on the system's resolver,
+// which can take seconds to say so.
+bool UnderInvalidDomain(const std::string& url) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+  char* part = nullptr;
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+      curl_url_get(parsed.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK || !part)
+    return false;  // curl itself reports what is wrong with it
+  std::string host(part);
+  curl_free(part);
+  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (!host.empty() && host.back() == '.') host.pop_back();
+  return host == "invalid" || host.ends_with(".invalid");
+}
+
 // One hop of a transfer in flight. Heap-allocated so curl's pointers to it stay valid.
 struct Transfer {
   uint64_t id = 0;
@@ -76,6 +92,10 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 // A configured hop, or null with the reason in `error`.
 std::unique_ptr<Transfer> MakeTransfer(uint64_t id, const std::string& url, Clock::time_point deadline, int redirects,
                                        std::string& error) {
+  if (UnderInvalidDomain(url)) {
+    error = "cannot resolve the host of " + url + ": names under .invalid never resolve";
+    return nullptr;
+  }
   auto transfer = std::make_unique<Transfer>();
   transfer->id = id;
   transfer->url = url;

@@ -230,6 +230,9 @@ TEST_F(HttpTest, NetworkFailuresAreNotStatuses) {
       {"ftp://127.0.0.1:" + std::to_string(port_) + "/ok", "ftp"},
       {"gopher://127.0.0.1/", "gopher"},
       {"http://", ""},
+      // Names under .invalid never resolve: refused without asking the system's resolver.
+      {"https://switch.lastcircle.invalid/NorraAD/qorvusta.txt", "names under .invalid never resolve"},
+      {"http://Lookup.INVALID.:8080/getIp", "names under .invalid never resolve"},
   };
   eng::HttpClient client;
   for (const auto& c : cases) {
