@@ -1,48 +1,61 @@
 #include "KitAnimatorStates.h"
 
+#include "KitAssetEntry.h"
+#include "KitShippedStates.h"
 #include "engine/engine.h"
+#include "engine/json.h"
 
 namespace kit {
 
-std::vector<eng::AnimatorState> DefaultCharacterStates() {
-  return {
-      {"Locomotion", 1, true, "", 0},      {"Jump", 0.8f, false, "Locomotion", 0.1f},
-      {"Freefall", 1, true, "", 0},        {"OpenParachute", 0.6f, false, "Parachute", 0.1f},
-      {"Parachute", 1, true, "", 0},       {"ExitParachute", 0.5f, false, "Locomotion", 0.2f},
-      {"Dead", 2, false, "", 0},
-  };
-}
-
 namespace {
 
-std::optional<std::vector<eng::AnimatorState>> Read(const nlohmann::json& data) {
-  if (!data.is_object() || !data.contains("states") || !data["states"].is_array() || data["states"].empty())
-    return std::nullopt;
+// The stated bounds of a state's figures, in seconds.
+constexpr double kMinLength = 0.001, kMaxLength = 3600, kMaxFade = 60;
+
+// The states of an asset; a refused figure keeps its default, a state without a name is
+// skipped; nothing usable: nullopt.
+std::optional<std::vector<eng::AnimatorState>> Read(const std::string& asset, const nlohmann::json& data) {
+  if (!data.is_object() || !data.contains("states") || !data["states"].is_array()) return std::nullopt;
   std::vector<eng::AnimatorState> states;
-  for (const auto& s : data["states"]) {
-    if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) return std::nullopt;
+  const nlohmann::json& list = data["states"];
+  for (size_t i = 0; i < list.size(); ++i) {
+    KitAssetEntry entry(asset, "state " + std::to_string(i), list[i]);
     eng::AnimatorState state;
-    state.name = s["name"].get<std::string>();
-    if (s.contains("length") && s["length"].is_number()) state.length = s["length"].get<float>();
-    if (s.contains("loop") && s["loop"].is_boolean()) state.loop = s["loop"].get<bool>();
-    if (s.contains("next") && s["next"].is_string()) state.next = s["next"].get<std::string>();
-    if (s.contains("nextFade") && s["nextFade"].is_number()) state.nextFade = s["nextFade"].get<float>();
-    if (!(state.length > 0)) return std::nullopt;
+    if (!entry.IsObject()) {
+      entry.Error(eng::JsonSnippet(list[i]) + " is not an object; skipped");
+      continue;
+    }
+    if (!entry.Text("name", state.name, true)) continue;
+    entry.Float("length", state.length, kMinLength, kMaxLength);
+    entry.Bool("loop", state.loop);
+    entry.Text("next", state.next);
+    entry.Float("nextFade", state.nextFade, 0, kMaxFade);
     states.push_back(std::move(state));
   }
+  if (states.empty()) return std::nullopt;
   return states;
 }
 
 }  // namespace
 
+std::shared_ptr<const std::vector<eng::AnimatorState>> LoadCharacterStates(const eng::Resources& resources,
+                                                                           const std::string& assetName) {
+  return resources.Decoded<std::vector<eng::AnimatorState>>(assetName, [&](const nlohmann::json* data) {
+    std::optional<std::vector<eng::AnimatorState>> states;
+    if (data) states = Read(assetName, *data);
+    if (!states) {
+      eng::Log::Error("animator asset " + assetName + " is missing or malformed; using the kit's default states");
+      std::string error;
+      if (auto shipped = eng::ReadJson(kKitCharacterAnimatorShipped, "the kit's animator states", error))
+        states = Read("the kit's animator states", *shipped);
+    }
+    return std::make_shared<const std::vector<eng::AnimatorState>>(states ? std::move(*states)
+                                                                          : std::vector<eng::AnimatorState>{});
+  });
+}
+
 void LoadAnimatorStates(eng::Animator& animator, const std::string& assetName) {
-  std::optional<std::vector<eng::AnimatorState>> states;
-  if (auto data = animator.GetEngine().GetResources().LoadData(assetName)) states = Read(*data);
-  if (!states) {
-    eng::Log::Error("animator asset " + assetName + " is missing or malformed; using the kit's default states");
-    states = DefaultCharacterStates();
-  }
-  for (auto& s : *states) animator.AddState(std::move(s));
+  for (const auto& s : *LoadCharacterStates(animator.GetEngine().GetResources(), assetName)) animator.AddState(s);
 }
 
 }  // namespace kit

@@ -1,66 +1,83 @@
 #include "KitCamera.h"
 
+#include "KitAssetEntry.h"
 #include "KitLayers.h"
+#include "KitShippedStates.h"
 #include "engine/engine.h"
+#include "engine/json.h"
 #include "engine/published.h"
 
 namespace kit {
 
-std::vector<KitCameraState> KitCamera::DefaultStates() {
-  return {
-      {"Default", 3.5f, 1.6f, 0.4f, 60, -40, 60, 6},
-      {"Freefall", 6, 1.2f, 0, 70, -60, 80, 3},
-      {"Parachute", 7, 2.5f, 0, 65, -40, 75, 3},
-      {"Aiming", 1.6f, 1.6f, 0.6f, 45, -50, 60, 12},
-      {"Scope", 1.2f, 1.6f, 0.5f, 20, -50, 60, 12},
-      {"Plane", 42, 7, 0, 60, -10, 60, 3},
-  };
-}
-
 namespace {
 
-std::optional<std::vector<KitCameraState>> ReadStates(const nlohmann::json& data) {
-  if (!data.is_object() || !data.contains("states") || !data["states"].is_array() || data["states"].empty())
-    return std::nullopt;
+// The stated bounds of a state's figures.
+constexpr double kMaxDistance = 100, kMaxOffset = 100, kMinFieldOfView = 1, kMaxFieldOfView = 179, kMaxPitch = 90,
+                 kMaxSmooth = 1000;
+
+// The states of an asset; a refused figure keeps its default, a state without a name is
+// skipped; nothing usable: nullopt.
+std::optional<std::vector<KitCameraState>> ReadStates(const std::string& asset, const nlohmann::json& data) {
+  if (!data.is_object() || !data.contains("states") || !data["states"].is_array()) return std::nullopt;
   std::vector<KitCameraState> states;
-  for (const auto& s : data["states"]) {
-    if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) return std::nullopt;
+  const nlohmann::json& list = data["states"];
+  for (size_t i = 0; i < list.size(); ++i) {
+    KitAssetEntry entry(asset, "state " + std::to_string(i), list[i]);
     KitCameraState st;
-    st.name = s["name"].get<std::string>();
-    auto num = [&](const char* key, float& into) {
-      if (s.contains(key) && s[key].is_number()) into = s[key].get<float>();
-    };
-    num("distance", st.distance);
-    num("height", st.height);
-    num("right", st.right);
-    num("fieldOfView", st.fieldOfView);
-    num("minPitch", st.minPitch);
-    num("maxPitch", st.maxPitch);
-    num("smooth", st.smooth);
-    if (!(st.distance >= 0) || !(st.fieldOfView > 0 && st.fieldOfView < 180) || !(st.smooth >= 0)) return std::nullopt;
+    if (!entry.IsObject()) {
+      entry.Error(eng::JsonSnippet(list[i]) + " is not an object; skipped");
+      continue;
+    }
+    if (!entry.Text("name", st.name, true)) continue;
+    entry.Float("distance", st.distance, 0, kMaxDistance);
+    entry.Float("height", st.height, -kMaxOffset, kMaxOffset);
+    entry.Float("right", st.right, -kMaxOffset, kMaxOffset);
+    entry.Float("fieldOfView", st.fieldOfView, kMinFieldOfView, kMaxFieldOfView);
+    KitCameraState pitch = st;
+    entry.Float("minPitch", pitch.minPitch, -kMaxPitch, kMaxPitch);
+    entry.Float("maxPitch", pitch.maxPitch, -kMaxPitch, kMaxPitch);
+    if (pitch.minPitch <= pitch.maxPitch) {
+      st.minPitch = pitch.minPitch;
+      st.maxPitch = pitch.maxPitch;
+    } else {
+      entry.Error("minPitch " + std::to_string(pitch.minPitch) + " is above maxPitch " + std::to_string(pitch.maxPitch) +
+                  "; both keep " + std::to_string(st.minPitch) + " to " + std::to_string(st.maxPitch));
+    }
+    entry.Float("smooth", st.smooth, 0, kMaxSmooth);
     states.push_back(std::move(st));
   }
+  if (states.empty()) return std::nullopt;
   return states;
 }
 
 }  // namespace
 
+std::shared_ptr<const std::vector<KitCameraState>> KitCamera::LoadStates(const eng::Resources& resources,
+                                                                         const std::string& asset) {
+  return resources.Decoded<std::vector<KitCameraState>>(asset, [&](const nlohmann::json* data) {
+    std::optional<std::vector<KitCameraState>> states;
+    if (data) states = ReadStates(asset, *data);
+    if (!states) {
+      eng::Log::Error("camera states asset " + asset + " is missing or malformed; using the kit's default states");
+      std::string error;
+      if (auto shipped = eng::ReadJson(kKitCameraStatesShipped, "the kit's camera states", error))
+        states = ReadStates("the kit's camera states", *shipped);
+    }
+    if (!states) states.emplace(1, KitCameraState{"Default"});
+    return std::make_shared<const std::vector<KitCameraState>>(std::move(*states));
+  });
+}
+
 void KitCamera::OnCreate() {
-  std::optional<std::vector<KitCameraState>> loaded;
-  if (auto data = GetEngine().GetResources().LoadData(statesAsset)) loaded = ReadStates(*data);
-  if (!loaded) {
-    eng::Log::Error("camera states asset " + statesAsset + " is missing or malformed; using the kit's default states");
-    loaded = DefaultStates();
-  }
-  states_ = std::move(*loaded);
-  current_ = wanted_ = states_.front();
-  for (const auto& s : states_)
+  states_ = LoadStates(GetEngine().GetResources(), statesAsset);
+  current_ = wanted_ = states_->front();
+  for (const auto& s : *states_)
     if (s.name == initialState) current_ = wanted_ = s;
   distance_ = current_.distance;
 }
 
 void KitCamera::ChangeState(const std::string& name, bool smooth) {
-  for (const auto& s : states_) {
+  for (const auto& s : *states_) {
     if (s.name != name) continue;
     wanted_ = s;
     smoothing_ = smooth;

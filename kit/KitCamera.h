@@ -8,14 +8,20 @@
 // The states asset ("KitCameraStates"):
 //   {"states": [{"name": "Default", "distance": 3.5, "height": 1.6, "right": 0.4,
 //                "fieldOfView": 60, "minPitch": -40, "maxPitch": 60, "smooth": 6}, ...]}
-// The first state is the default. A missing or malformed asset is a logged error naming
-// it, and the kit's own states.
+// The first state is the default. The states are read once per engine. A figure of the
+// wrong type or out of range is an error naming the asset, the state, the field and the value,
+// and keeps its default (distance 0 to 100, height and right -100 to 100, fieldOfView 1 to 179,
+// minPitch and maxPitch -90 to 90 with minPitch not above maxPitch, smooth 0 to 1000); a
+// state without a name is skipped. A missing or malformed asset is a logged error naming it,
+// and the shipped asset's states, built into the kit.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/modules/camera.h"
 #include "engine/handle.h"
 #include "engine/object.h"
+#include "engine/resources.h"
 #include "engine/modules/physics.h"
 
 namespace kit {
@@ -41,12 +47,14 @@ class KitCamera : public eng::Component {
   // The state it starts in; empty or unknown: the first.
   std::string initialState;
 
-  static std::vector<KitCameraState> DefaultStates();
+  // The states of `asset`, read once and shared (never empty).
+  static std::shared_ptr<const std::vector<KitCameraState>> LoadStates(const eng::Resources& resources,
+                                                                        const std::string& asset);
 
   void SetTarget(eng::Transform* t) { target = t; }
   // Unknown names are a warning and no change.
   void ChangeState(const std::string& name, bool smooth = true);
-  void ResetState() { ChangeState(states_.empty() ? "Default" : states_.front().name, true); }
+  void ResetState() { ChangeState(states_ ? states_->front().name : "Default", true); }
   const std::string& CurrentStateName() const { return wanted_.name; }
   const KitCameraState& Current() const { return current_; }
   // Turns the orbit by per-frame deltas, in degrees; the pitch keeps the state's limits.
@@ -62,7 +70,7 @@ class KitCamera : public eng::Component {
 
  private:
   void Place(float dt, bool cut);
-  std::vector<KitCameraState> states_;
+  std::shared_ptr<const std::vector<KitCameraState>> states_;
   KitCameraState current_, wanted_;
   bool smoothing_ = false;
   float distance_ = 0;

@@ -1,36 +1,44 @@
 #include "KitWeapon.h"
 
+#include <climits>
 #include <cmath>
 
 #include "KitAIMotor.h"
+#include "KitAssetEntry.h"
 #include "KitItemManager.h"
 #include "KitLayers.h"
 #include "engine/engine.h"
+#include "engine/json.h"
 #include "engine/published.h"
 
 namespace kit {
 
 namespace {
 
+// The stated bounds of the list's figures.
+constexpr double kMaxDamage = 100000, kMinFireInterval = 0.01, kMaxSeconds = 60, kMinRange = 0.1, kMaxRange = 10000,
+                 kMaxSpread = 89;
+constexpr int kMaxClip = 10000;
+
 constexpr eng::LayerMask kShotLayers = kGroundLayers | eng::LayerBit(kLayerCharacter) | eng::LayerBit(kLayerVehicle);
 
-std::optional<KitWeaponData> ReadWeapon(const nlohmann::json& w) {
-  if (!w.is_object() || !w.contains("id") || !w["id"].is_number_integer()) return std::nullopt;
+// One entry of the list: a refused figure keeps its default; an entry without a usable id is
+// skipped.
+std::optional<KitWeaponData> ReadWeapon(const std::string& asset, size_t index, const nlohmann::json& w) {
+  KitAssetEntry entry(asset, "entry " + std::to_string(index), w);
+  if (!entry.IsObject()) {
+    entry.Error(eng::JsonSnippet(w) + " is not an object; skipped");
+    return std::nullopt;
+  }
   KitWeaponData d;
-  d.id = w["id"].get<int>();
-  if (w.contains("name") && w["name"].is_string()) d.name = w["name"].get<std::string>();
-  auto num = [&](const char* key, float& into) {
-    if (w.contains(key) && w[key].is_number()) into = w[key].get<float>();
-  };
-  num("damage", d.damage);
-  num("fireInterval", d.fireInterval);
-  num("range", d.range);
-  num("reloadTime", d.reloadTime);
-  num("spread", d.spread);
-  if (w.contains("clip") && w["clip"].is_number_integer()) d.clip = w["clip"].get<int>();
-  bool sound = d.id > 0 && d.damage >= 0 && d.fireInterval > 0 && d.range > 0 && d.clip > 0 && d.reloadTime >= 0 &&
-               d.spread >= 0 && d.spread < 90 && std::isfinite(d.damage) && std::isfinite(d.range);
-  if (!sound) return std::nullopt;
+  if (!entry.Integer("id", d.id, 1, INT32_MAX, true)) return std::nullopt;
+  entry.Text("name", d.name);
+  entry.Float("damage", d.damage, 0, kMaxDamage);
+  entry.Float("fireInterval", d.fireInterval, kMinFireInterval, kMaxSeconds);
+  entry.Float("range", d.range, kMinRange, kMaxRange);
+  entry.Integer("clip", d.clip, 1, kMaxClip);
+  entry.Float("reloadTime", d.reloadTime, 0, kMaxSeconds);
+  entry.Float("spread", d.spread, 0, kMaxSpread);
   return d;
 }
 
@@ -41,20 +49,19 @@ KitFaction FactionOf(const KitCharacter& character) {
   return KitFaction::Ally;
 }
 
-std::optional<std::vector<KitWeaponData>> LoadWeapons(const eng::Resources& resources, const std::string& asset) {
-  auto data = resources.LoadData(asset);
-  if (!data || !data->is_object() || !data->contains("weapons") || !(*data)["weapons"].is_array()) {
-    eng::Log::Error("weapons asset " + asset + " is missing or malformed");
-    return std::nullopt;
-  }
-  std::vector<KitWeaponData> out;
-  int index = 0;
-  for (const auto& w : (*data)["weapons"]) {
-    if (auto d = ReadWeapon(w)) out.push_back(std::move(*d));
-    else eng::Log::Error("weapons asset " + asset + ": entry " + std::to_string(index) + " is malformed and skipped");
-    ++index;
-  }
-  return out;
+std::shared_ptr<const std::vector<KitWeaponData>> LoadWeapons(const eng::Resources& resources, const std::string& asset) {
+  return resources.Decoded<std::vector<KitWeaponData>>(asset, [&](const nlohmann::json* data)
+                                                           -> std::shared_ptr<const std::vector<KitWeaponData>> {
+    if (!data || !data->is_object() || !data->contains("weapons") || !(*data)["weapons"].is_array()) {
+      eng::Log::Error("weapons asset " + asset + " is missing or malformed");
+      return nullptr;
+    }
+    auto out = std::make_shared<std::vector<KitWeaponData>>();
+    const nlohmann::json& list = (*data)["weapons"];
+    for (size_t i = 0; i < list.size(); ++i)
+      if (auto d = ReadWeapon(asset, i, list[i])) out->push_back(std::move(*d));
+    return out;
+  });
 }
 
 namespace {

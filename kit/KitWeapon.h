@@ -5,14 +5,18 @@
 // armory's catalogue is a different thing):
 //   {"weapons": [{"id": 1, "name": "Rifle", "damage": 25, "fireInterval": 0.12,
 //                 "range": 120, "clip": 30, "reloadTime": 2, "spread": 2.5}, ...]}
-// An entry with a figure out of range is skipped with an error naming it; an unknown id
-// leaves the weapon unable to fire, with one error.
+// The list is read once per engine. A figure of the wrong type or out of range is an error
+// naming the asset, the entry, the field and the value, and keeps its default; an entry
+// without a usable id (a whole number from 1) is skipped with an error. The bounds: damage 0
+// to 100000, fireInterval 0.01 to 60 s, range 0.1 to 10000, clip 1 to 10000, reloadTime 0 to
+// 60 s, spread 0 to 89 degrees. An unknown id leaves the weapon unable to fire, with one error.
 //
 // A shot: only with a round in the clip, not reloading, and the fire interval passed since
 // the last shot (game time). It takes a round, casts a ray up to the weapon's range from
 // just outside the shooter's own body, and a hit on a live character of the other faction
 // deals the weapon's damage. An empty clip reloads over the reload time.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,12 +26,12 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/modules/audio.h"
+#include "engine/resources.h"
 #include "engine/modules/physics.h"
 #include "engine/ui.h"
 
 namespace eng {
 class Engine;
-class Resources;
 }  // namespace eng
 
 namespace kit {
@@ -48,8 +52,9 @@ struct KitWeaponData {
   float spread = 2;  // degrees off the aim, at most, when not aiming
 };
 
-// The weapons of the asset, or nullopt (with an error) when it is missing or malformed.
-std::optional<std::vector<KitWeaponData>> LoadWeapons(const eng::Resources& resources, const std::string& asset);
+// The weapons of the asset, read once and shared; null (with an error) when it is missing or
+// malformed.
+std::shared_ptr<const std::vector<KitWeaponData>> LoadWeapons(const eng::Resources& resources, const std::string& asset);
 
 // What a shot's ray ran into.
 struct KitShot {

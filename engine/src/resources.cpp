@@ -17,7 +17,7 @@ const Template* Resources::FindTemplate(std::string_view path) const {
 
 void Resources::SetAssetFolders(std::vector<std::filesystem::path> folders) {
   folders_ = std::move(folders);
-  cache_.clear();
+  ClearCache();
 }
 
 std::optional<nlohmann::json> Resources::LoadData(const std::string& name) const {
@@ -32,10 +32,20 @@ std::optional<nlohmann::json> Resources::LoadData(const std::string& name) const
   for (const auto& folder : folders_) {
     auto path = folder / (name + ".json");
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) continue;
     // A copy that cannot be read or parsed gives way to the next folder's (the shipped one).
     const bool last = &folder == &folders_.back();
     const std::string fallback = last ? "" : "; trying the next copy";
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      // Something else in its place (a folder, a device such as /dev/zero, a dangling link)
+      // is named, never read.
+      const auto type = std::filesystem::symlink_status(path, ec).type();
+      if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) {
+        Log::ErrorOnce("data asset " + path.string(),
+                       "data asset " + name + " is not a regular file: " + path.string() + fallback);
+        unusable = true;
+      }
+      continue;
+    }
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     if (in) text << in.rdbuf();

@@ -147,6 +147,13 @@ TEST_F(ResourcesTest, AnOverrideThatCannotBeUsedGivesWayToTheShippedCopyWithAnEr
   EXPECT_TRUE(capture->Contains("data asset a is not valid JSON"));
   EXPECT_TRUE(capture->Contains((override.Path() / "a.json").string() + "; trying the next copy"));
   EXPECT_EQ((*r.LoadData("b"))["v"], 2);
+  EXPECT_TRUE(capture->Contains("data asset b is not a regular file: " + (override.Path() / "b.json").string() +
+                                "; trying the next copy"));
+  // A link to a device that never ends is named and never read.
+  std::filesystem::create_symlink("/dev/zero", override.Path() / "c.json");
+  Write(shipped.Path() / "c.json", R"({"v": 3})");
+  EXPECT_EQ((*r.LoadData("c"))["v"], 3);
+  EXPECT_TRUE(capture->Contains("data asset c is not a regular file: " + (override.Path() / "c.json").string()));
   EXPECT_FALSE(capture->Contains("data asset not found"));
 }
 

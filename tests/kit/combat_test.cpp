@@ -1,6 +1,4 @@
 // Weapons, factions, AI characters and the spawner on a real physics world.
-#include <fstream>
-
 #include "KitAIController.h"
 #include "KitAIMotor.h"
 #include "KitAISpawner.h"
@@ -55,30 +53,18 @@ class CombatTest : public KitTest {
   KitWeapon* weapon = nullptr;
 };
 
-TEST_F(CombatTest, TheWeaponsAssetAndItsBadEntries) {
+TEST_F(CombatTest, TheWeaponsAssetAndAnUnknownWeapon) {
   auto shipped = LoadWeapons(engine().GetResources(), "KitWeapons");
   ASSERT_TRUE(shipped);
   ASSERT_GE(shipped->size(), 2u);
   EXPECT_EQ((*shipped)[0].id, 1);
-
-  TempDir dir;
-  std::ofstream(dir.Path() / "BadWeapons.json")
-      << R"({"weapons": [{"id": 7, "damage": 5, "clip": 3}, {"id": 8, "fireInterval": 0}, {"name": "no id"},
-                         {"id": 9, "clip": -1}]})";
-  engine().GetResources().SetAssetFolders({dir.Path()});
-  size_t from = Mark();
-  auto bad = LoadWeapons(engine().GetResources(), "BadWeapons");
-  ASSERT_TRUE(bad);
-  ASSERT_EQ(bad->size(), 1u);
-  EXPECT_EQ((*bad)[0].clip, 3);
-  EXPECT_EQ(CountLog("is malformed and skipped", from), 3);
   EXPECT_FALSE(LoadWeapons(engine().GetResources(), "NoSuchWeapons"));
+  EXPECT_TRUE(HasLog("weapons asset NoSuchWeapons is missing or malformed"));
 
   auto& o = engine().CreateObject("Gun");
   auto* gun = o.AddComponent<KitWeapon>();
-  gun->weaponsAsset = "BadWeapons";
   EXPECT_FALSE(gun->Equip(8));
-  EXPECT_TRUE(HasLog("no weapon 8 in BadWeapons"));
+  EXPECT_TRUE(HasLog("no weapon 8 in KitWeapons"));
   EXPECT_FALSE(gun->CanFire());
 }
 

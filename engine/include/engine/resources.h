@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -30,13 +32,29 @@ class Resources {
   const std::vector<std::filesystem::path>& AssetFolders() const { return folders_; }
   // The data asset named `name`; nullopt (and an error logged) when missing or malformed.
   std::optional<nlohmann::json> LoadData(const std::string& name) const;
+  // The asset `name` turned into a T by `decode` once, and shared from then on: what `decode`
+  // reports about the asset is reported once, however many objects read it. `decode` gets
+  // the asset, or null when it is missing or malformed; a null result is kept too.
+  template <class T, class Decode>
+  std::shared_ptr<const T> Decoded(const std::string& name, Decode decode) const {
+    std::string key = name + '\n' + typeid(T).name();
+    if (auto it = decoded_.find(key); it != decoded_.end()) return std::static_pointer_cast<const T>(it->second);
+    std::optional<nlohmann::json> data = LoadData(name);
+    std::shared_ptr<const T> value = decode(data ? &*data : nullptr);
+    decoded_[key] = value;
+    return value;
+  }
   // Forget cached assets (after the folders' files change).
-  void ClearCache() { cache_.clear(); }
+  void ClearCache() {
+    cache_.clear();
+    decoded_.clear();
+  }
 
  private:
   std::map<std::string, Template, std::less<>> templates_;
   std::vector<std::filesystem::path> folders_;
   mutable std::map<std::string, nlohmann::json> cache_;
+  mutable std::map<std::string, std::shared_ptr<const void>> decoded_;
 };
 
 }  // namespace eng
