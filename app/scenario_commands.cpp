@@ -60,7 +60,9 @@ struct Commands {
   }
   static bool Wait(R& r, const C& c) {
     r.Say("wait " + c.args[0] + " s");
-    StepUntil(r.engine_, [] { return false; }, *ParseNumber(c.args[0], 0, kMaxSeconds));  // or until the game quits
+    // As the engine's RunSeconds, stopping once the game has quit.
+    const double end = r.engine_.UnscaledTime() + *ParseNumber(c.args[0], 0, kMaxSeconds);
+    while (r.engine_.UnscaledTime() < end - 1e-9 && !r.engine_.QuitRequested()) r.engine_.Step();
     return true;
   }
   static bool UntilLog(R& r, const C& c) {
