@@ -40,18 +40,8 @@ std::optional<std::vector<eng::AnimatorState>> Read(const std::string& asset, co
 
 std::shared_ptr<const std::vector<eng::AnimatorState>> LoadCharacterStates(const eng::Resources& resources,
                                                                            const std::string& assetName) {
-  return resources.Decoded<std::vector<eng::AnimatorState>>(assetName, [&](const nlohmann::json* data) {
-    std::optional<std::vector<eng::AnimatorState>> states;
-    if (data) states = Read(assetName, *data);
-    if (!states) {
-      eng::Log::Error("animator asset " + assetName + " is missing or malformed; using the kit's default states");
-      std::string error;
-      if (auto shipped = eng::ReadJson(kKitCharacterAnimatorShipped, "the kit's animator states", error))
-        states = Read("the kit's animator states", *shipped);
-    }
-    return std::make_shared<const std::vector<eng::AnimatorState>>(states ? std::move(*states)
-                                                                          : std::vector<eng::AnimatorState>{});
-  });
+  return LoadStatesOnce(resources, assetName, "animator", kKitCharacterAnimatorShipped,
+                        eng::AnimatorState{"Locomotion", 1, true}, Read);
 }
 
 void LoadAnimatorStates(eng::Animator& animator, const std::string& assetName) {

@@ -5,9 +5,16 @@
 // its default without a word. Numbers are checked before they are narrowed: 1e39 is not a
 // float (it would read as infinity) and 4294967297 is not a 32-bit integer (it would read as 1).
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/json.h"
+#include "engine/log.h"
+#include "engine/resources.h"
 
 namespace kit {
 
@@ -34,5 +41,26 @@ class KitAssetEntry {
   std::string asset_, entry_;
   const nlohmann::json& object_;
 };
+
+// A kit asset's list of states, read once: `read(source, json)` gives the states, or nullopt
+// when nothing in it is usable; then an error names the asset (`kind` says what it holds),
+// and the shipped copy's text built into the kit (`shipped`) serves, else `last`.
+template <class State, class Read>
+std::shared_ptr<const std::vector<State>> LoadStatesOnce(const eng::Resources& resources, const std::string& asset,
+                                                         const std::string& kind, const char* shipped, State last,
+                                                         Read read) {
+  return resources.Decoded<std::vector<State>>(asset, [&](const nlohmann::json* data) {
+    std::optional<std::vector<State>> states;
+    if (data) states = read(asset, *data);
+    if (!states) {
+      eng::Log::Error(kind + " asset " + asset + " is missing or malformed; using the kit's default states");
+      const std::string source = "the kit's built-in " + asset;
+      std::string error;
+      if (auto built = eng::ReadJson(shipped, source, error)) states = read(source, *built);
+    }
+    if (!states) states.emplace(1, std::move(last));
+    return std::make_shared<const std::vector<State>>(std::move(*states));
+  });
+}
 
 }  // namespace kit

@@ -54,18 +54,7 @@ std::optional<std::vector<KitCameraState>> ReadStates(const std::string& asset, 
 
 std::shared_ptr<const std::vector<KitCameraState>> KitCamera::LoadStates(const eng::Resources& resources,
                                                                          const std::string& asset) {
-  return resources.Decoded<std::vector<KitCameraState>>(asset, [&](const nlohmann::json* data) {
-    std::optional<std::vector<KitCameraState>> states;
-    if (data) states = ReadStates(asset, *data);
-    if (!states) {
-      eng::Log::Error("camera states asset " + asset + " is missing or malformed; using the kit's default states");
-      std::string error;
-      if (auto shipped = eng::ReadJson(kKitCameraStatesShipped, "the kit's camera states", error))
-        states = ReadStates("the kit's camera states", *shipped);
-    }
-    if (!states) states.emplace(1, KitCameraState{"Default"});
-    return std::make_shared<const std::vector<KitCameraState>>(std::move(*states));
-  });
+  return LoadStatesOnce(resources, asset, "camera states", kKitCameraStatesShipped, KitCameraState{"Default"}, ReadStates);
 }
 
 void KitCamera::OnCreate() {
