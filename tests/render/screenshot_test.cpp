@@ -145,28 +145,5 @@ TEST_F(MatchScreenshotTest, TheCaptureCopiesTheMinimapAroundThePlayer) {
   EXPECT_NEAR(centre.b, 0.2f, 0.1f);
 }
 
-// The screen capture copies the minimap around the player's arrow: the captured picture's
-// centre is the arrow's colour, as on the screen.
-TEST_F(MatchScreenshotTest, TheCaptureCopiesTheMinimapAroundThePlayer) {
-  engine().LoadScene(2);
-  RunFrames(1);
-  Find("PlaneDirector")->GetComponent<PlaneController>()->StartFreefall();
-  ASSERT_TRUE(RunUntil([] { return DataItem::Instance && DataItem::Instance->isGameStart; }, 6000));
-  ASSERT_TRUE(RunUntil([&] { return LogContains("不在空中"); }, 600));  // landed: the minimap shows
-  ASSERT_TRUE(Open());
-  size_t mark = Mark();
-  RunFrames(20);  // at least one capture (four a second) after the window's first frame
-  EXPECT_TRUE(NoLog("nothing is captured", mark));
-  eng::SceneObject* captured = Find("MapCanvas/CaptureImage");
-  ASSERT_TRUE(captured);
-  auto picture = captured->GetComponent<eng::Image>()->picture;
-  ASSERT_TRUE(picture && picture->texture);
-  const eng::Texture& t = *picture->texture;
-  eng::Color centre = t.GetPixel(t.Width() / 2, t.Height() / 2);
-  EXPECT_NEAR(centre.r, 1, 0.1f);
-  EXPECT_NEAR(centre.g, 0.85f, 0.1f);
-  EXPECT_NEAR(centre.b, 0.2f, 0.1f);
-}
-
 }  // namespace
 }  // namespace lc::test
