@@ -85,8 +85,9 @@ class QuitAfterScreenshot : public eng::EngineModule {
 
 }  // namespace
 
-// `replay`: the run plays a recording back (argv holds the recorded options).
-int Run(int argc, char** argv, const app::Recording* replay) {
+// `replay`: the run plays a recording back (argv holds the recorded options); `replayAudioOut`
+// is the sound file the replay's own command line names (a recording never names one).
+int Run(int argc, char** argv, const app::Recording* replay, const std::string& replayAudioOut = "") {
   CLI::App cli{"Last Circle"};
   bool headless = false, quiet = false, testPanel = false;
   std::string script, dataDir, assets, hostKind = "stub", server = "public_server", company, qq;
@@ -108,7 +109,7 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   cli.add_option("--font", font, "font file for the UI's texts (default: the system's Chinese face)");
   app::AddInteger(cli, "--font-index", fontIndex, 0, 65535, "face number in the --font file");
   cli.add_flag("--overlay", overlay, "show the developer overlay (F1) from the start, screenshots included");
-  cli.add_option("--audio-out", audioOut, "write what the player hears to a WAV file, frame-exact (window or headless)");
+  cli.add_option("--audio-out", audioOut, "write what the player hears to a WAV file, frame-exact (window or headless; with --replay, the replayed run's)");
   cli.add_flag("--mute", mute, "play every sound at volume 0");
   cli.add_option("--script", script, "scenario script to run");
   app::AddNumber(cli, "--seconds", seconds, 0, app::kMaxSeconds, "seconds to run (after the script, if any)");
@@ -166,7 +167,7 @@ int Run(int argc, char** argv, const app::Recording* replay) {
     std::vector<char*> recorded;
     for (auto& a : args) recorded.push_back(a.data());
     recorded.push_back(nullptr);
-    return Run(static_cast<int>(args.size()), recorded.data(), &*recording);
+    return Run(static_cast<int>(args.size()), recorded.data(), &*recording, audioOut);
   }
   if (std::string refused; replay && !(refused = app::RefusedReplayOption(cli)).empty()) {
     std::cerr << replay->file << ":" << replay->runLine << ": the recorded options hold " << refused
@@ -175,6 +176,7 @@ int Run(int argc, char** argv, const app::Recording* replay) {
   }
   std::optional<app::Replayer> replayer;
   if (replay) {
+    audioOut = replayAudioOut;
     replayer.emplace(*replay);
     quiet = true;
     if (replayer->DataFolder().empty()) {
@@ -328,7 +330,14 @@ int Run(int argc, char** argv, const app::Recording* replay) {
     std::cerr << "--scene: no scene with build index " << startScene << "\n";
     return 2;
   }
-  if (replayer) return replayer->Run(std::cout);
+  if (replayer) {
+    int replayed = replayer->Run(std::cout);
+    if (sound && !sound->Finish()) {
+      std::cerr << "--audio-out: " << sound->FileError() << "\n";
+      return replayed == 0 ? 2 : replayed;
+    }
+    return replayed;
+  }
 
   int result = 0;
   if (scenario) {
@@ -358,12 +367,9 @@ int Run(int argc, char** argv, const app::Recording* replay) {
       }
     }
   }
-  if (sound) {
-    sound->Finish();
-    if (!sound->FileError().empty()) {
-      std::cerr << "--audio-out: " << sound->FileError() << "\n";
-      return 2;
-    }
+  if (sound && !sound->Finish()) {
+    std::cerr << "--audio-out: " << sound->FileError() << "\n";
+    return 2;
   }
   // A run stopped by its screenshot ends as the screenshot does (the bot counts the stop as
   // a quit).

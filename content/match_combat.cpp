@@ -7,6 +7,7 @@
 #include "KitAIController.h"
 #include "KitBodyLook.h"
 #include "KitAIMotor.h"
+#include "KitCharacterSounds.h"
 #include "KitHUD.h"
 #include "KitItemManager.h"
 #include "KitLayers.h"
@@ -60,6 +61,8 @@ void BuildAI(eng::SceneObject& o, kit::KitFaction faction) {
   auto* weapon = o.AddComponent<kit::KitWeapon>();
   weapon->weaponId = faction == kit::KitFaction::Enemy ? kEnemyRifle : kAllyRifle;
   GiveWeaponSounds(*weapon);
+  // Others' steps: near, and gone a few tens of metres off.
+  GiveBodySounds(o, 1.5f, 60).stepVolume = 0.8f;
   auto* mind = o.AddComponent<kit::KitAIController>();
   if (faction == kit::KitFaction::Enemy) {
     mind->detectRange = kEnemyDetectRange;

@@ -5,6 +5,7 @@
 #include "KitWeapon.h"
 #include "vehicle/VehicleSounds.h"
 #include "engine/modules/physics.h"
+#include "match/PlaneSounds.h"
 #include "match/ZoneSounds.h"
 #include "shell/GameApp.h"
 #include "tovik/Treasure.h"
@@ -198,16 +199,23 @@ void GivePlayerSounds(eng::SceneObject& player, kit::KitWeapon& weapon) {
     return ground;
   };
 
-  auto* sounds = player.AddComponent<kit::KitCharacterSounds>();
-  sounds->body = &AddSoundSource(player, 2, 200);
-  sounds->wind = &ChildSource(player, "WindSound", 2, 50);
-  sounds->wind->clip = audio.Clip(sounds::kWind);
-  sounds->flap = &ChildSource(player, "CanopySound", 2, 100);
-  sounds->flap->clip = audio.Clip(sounds::kCanopyFlap);
-  sounds->jumpSound = audio.Clip(sounds::kJump);
-  sounds->landSound = audio.Clip(sounds::kLand);
-  sounds->canopyOpenSound = audio.Clip(sounds::kCanopyOpen);
-  sounds->hitSound = audio.Clip(sounds::kPlayerHit);
+  auto& sounds = GiveBodySounds(player, 2, 200);
+  sounds.wind = &ChildSource(player, "WindSound", 2, 50);
+  sounds.wind->clip = audio.Clip(sounds::kWind);
+  sounds.flap = &ChildSource(player, "CanopySound", 2, 100);
+  sounds.flap->clip = audio.Clip(sounds::kCanopyFlap);
+  sounds.jumpSound = audio.Clip(sounds::kJump);
+  sounds.landSound = audio.Clip(sounds::kLand);
+  sounds.canopyOpenSound = audio.Clip(sounds::kCanopyOpen);
+  sounds.hitSound = audio.Clip(sounds::kPlayerHit);
+}
+
+kit::KitCharacterSounds& GiveBodySounds(eng::SceneObject& character, float minDistance, float maxDistance) {
+  eng::Engine& e = character.GetEngine();
+  RegisterSounds(e);
+  auto& audio = eng::AudioSystem::Of(e);
+  auto* sounds = character.AddComponent<kit::KitCharacterSounds>();
+  sounds->body = &AddSoundSource(character, minDistance, maxDistance);
   sounds->stepSound = [&e, grass = audio.Clip(sounds::kStepGrass), sand = audio.Clip(sounds::kStepSand),
                        wood = audio.Clip(sounds::kStepWood)](eng::Vec3 foot) -> eng::ClipRef {
     eng::RaycastHit hit;
@@ -216,6 +224,7 @@ void GivePlayerSounds(eng::SceneObject& player, kit::KitWeapon& weapon) {
         return wood;
     return foot.y < kSandHeight ? sand : grass;
   };
+  return *sounds;
 }
 
 void GiveCarSounds(eng::SceneObject& car) {
@@ -238,6 +247,10 @@ void GivePlaneSounds(eng::SceneObject& plane) {
   drone.loop = true;
   drone.volume = 0.8f;
   drone.playOnEnable = true;
+  auto* sounds = plane.AddComponent<PlaneSounds>();
+  sounds->drone = &drone;
+  for (eng::Transform* child : plane.GetTransform().Children())
+    if (auto* spin = child->Object().GetComponent<eng::Spin>()) sounds->propellers.emplace_back(spin);
 }
 
 void GiveZoneSounds(eng::SceneObject& zone) {

@@ -13,6 +13,7 @@
 
 class GameApp;
 namespace kit {
+class KitCharacterSounds;
 class KitWeapon;
 }
 
@@ -65,9 +66,12 @@ eng::SceneObject& AddSoundVolumeSlider(eng::SceneObject& parent, eng::Vec2 posit
 // The player's own: its weapon's hit marker, kill confirm and impacts; its body's steps,
 // jump, landing, wind, canopy and being hit.
 void GivePlayerSounds(eng::SceneObject& player, kit::KitWeapon& weapon);
+// A character's footsteps (on the ground under them), on a source of their own object.
+kit::KitCharacterSounds& GiveBodySounds(eng::SceneObject& character, float minDistance, float maxDistance);
 // A car's engine, skid and door, beside its controller.
 void GiveCarSounds(eng::SceneObject& car);
-// The plane's drone, heard from far off.
+// The plane's drone, heard from far off, its pitch from its propellers' speed (build the
+// model first).
 void GivePlaneSounds(eng::SceneObject& plane);
 // The zone's countdown ticks and shrink warning, beside the CircleManager.
 void GiveZoneSounds(eng::SceneObject& zone);

@@ -3,67 +3,84 @@
 #include <algorithm>
 #include <cmath>
 
+#include "KitAIMotor.h"
+#include "KitBodyLook.h"
 #include "KitMotor.h"
 #include "engine/engine.h"
 
 namespace kit {
 
+float KitCharacterSounds::Stride(float speed) { return GaitFor(speed).cycleLength / 2; }
+
 void KitCharacterSounds::OnStart() {
-  auto* motor = GetComponent<KitMotor>();
-  if (!motor) return;
-  motor->onReceiveDamage.Subscribe({this, "Hit"}, [self = eng::Ref<KitCharacterSounds>(this)](const KitDamage&) {
+  auto* character = GetComponent<KitCharacter>();
+  if (!character) return;
+  character->onReceiveDamage.Subscribe({this, "Hit"}, [self = eng::Ref<KitCharacterSounds>(this)](const KitDamage&) {
     if (auto* s = self.Get(); s && s->body) s->body->PlayOneShot(s->hitSound);
   });
-  wasGrounded_ = motor->isGrounded;
+  wasGrounded_ = Read().grounded;
 }
 
 void KitCharacterSounds::OnDestroy() {
-  if (auto* motor = GetComponent<KitMotor>()) motor->onReceiveDamage.UnsubscribeOwner(this);
+  if (auto* character = GetComponent<KitCharacter>()) character->onReceiveDamage.UnsubscribeOwner(this);
+}
+
+KitCharacterSounds::Motion KitCharacterSounds::Read() const {
+  Motion m;
+  if (auto* motor = GetComponent<KitMotor>()) {
+    eng::Vec3 v = motor->Body().Velocity();
+    m = {motor->isDead, motor->isGrounded, motor->isJumping, motor->isFreefall, motor->isParachute,
+         motor->HorizontalSpeed(), std::max(0.0f, -v.y)};
+  } else if (auto* ai = GetComponent<KitAIMotor>()) {
+    // An AI walks the ground as a kinematic body and never leaves it.
+    eng::Vec3 v = ai->Velocity();
+    m.dead = ai->isDead;
+    m.speed = std::hypot(v.x, v.z);
+  }
+  return m;
 }
 
 void KitCharacterSounds::OnUpdate() {
-  auto* motor = GetComponent<KitMotor>();
-  if (!motor || motor->isDead) {
+  if (!eng::AudioSystem::Of(GetEngine()).heard) return;
+  Motion m = Read();
+  if (m.dead) {
     eng::DriveLoop(wind.Get(), false, 0, 1);
     eng::DriveLoop(flap.Get(), false, 0, 1);
     return;
   }
   float dt = GetEngine().DeltaTime();
-  eng::Vec3 velocity = motor->Body().Velocity();
-  float fall = std::max(0.0f, -velocity.y);
-  float speed = motor->HorizontalSpeed();
   eng::AudioSource* shots = body.Get();
 
   // Footsteps: one a stride of ground covered.
-  if (motor->isGrounded && speed > 0.3f) {
-    walked_ += speed * dt;
-    if (walked_ >= Stride(speed)) {
+  if (m.grounded && m.speed > 0.3f) {
+    walked_ += m.speed * dt;
+    if (walked_ >= Stride(m.speed)) {
       walked_ = 0;
-      if (shots && stepSound) shots->PlayOneShot(stepSound(GetTransform().Position()), std::clamp(0.4f + speed / 8, 0.4f, 1.0f));
+      if (shots && stepSound)
+        shots->PlayOneShot(stepSound(GetTransform().Position()), stepVolume * std::clamp(0.4f + m.speed / 8, 0.4f, 1.0f));
     }
-  } else if (!motor->isGrounded) {
+  } else if (!m.grounded) {
     walked_ = 0;
   }
-  if (motor->isJumping && !wasJumping_ && shots) shots->PlayOneShot(jumpSound);
+  if (m.jumping && !wasJumping_ && shots) shots->PlayOneShot(jumpSound);
   // Landing: after a moment in the air, as loud as the fall was fast.
-  if (!motor->isGrounded) {
+  if (!m.grounded) {
     airTime_ += dt;
-    fallSpeed_ = std::max(fallSpeed_, fall);
+    fallSpeed_ = std::max(fallSpeed_, m.fall);
   } else {
     if (!wasGrounded_ && airTime_ > 0.25f && shots) shots->PlayOneShot(landSound, std::clamp(0.3f + fallSpeed_ / 10, 0.3f, 1.0f));
     airTime_ = 0;
     fallSpeed_ = 0;
   }
-  if (motor->isParachute && !wasCanopy_ && shots) shots->PlayOneShot(canopyOpenSound);
+  if (m.parachute && !wasCanopy_ && shots) shots->PlayOneShot(canopyOpenSound);
 
-  float rush = std::clamp(fall / windFullSpeed, 0.0f, 1.0f);
-  bool falling = motor->isFreefall || motor->isParachute;
-  eng::DriveLoop(wind.Get(), falling, 0.15f + 0.85f * rush, 0.7f + 0.6f * rush);
-  eng::DriveLoop(flap.Get(), motor->isParachute, std::clamp(0.3f + speed / 20, 0.3f, 0.8f), 1);
+  float rush = std::clamp(m.fall / windFullSpeed, 0.0f, 1.0f);
+  eng::DriveLoop(wind.Get(), m.freefall || m.parachute, 0.15f + 0.85f * rush, 0.7f + 0.6f * rush);
+  eng::DriveLoop(flap.Get(), m.parachute, std::clamp(0.3f + m.speed / 20, 0.3f, 0.8f), 1);
 
-  wasGrounded_ = motor->isGrounded;
-  wasJumping_ = motor->isJumping;
-  wasCanopy_ = motor->isParachute;
+  wasGrounded_ = m.grounded;
+  wasJumping_ = m.jumping;
+  wasCanopy_ = m.parachute;
 }
 
 }  // namespace kit

@@ -1,8 +1,10 @@
 #pragma once
-// The sounds of a character's body, on its KitMotor's object: footsteps paced by the stride
-// while it moves on the ground, the jump, the landing (louder from a harder fall), the wind
-// of the free fall rising with the fall speed, the canopy's opening snap and its flapping
-// while it is open, and being hit. Each clip is optional; a missing source plays nothing.
+// The sounds of a character's body, on its character's object (the player's KitMotor or an
+// AI's KitAIMotor): footsteps paced by its walking cycle while it moves on the ground, the
+// jump, the landing (louder from a harder fall), the wind of the free fall rising with the
+// fall speed, the canopy's opening snap and its flapping while it is open, and being hit.
+// Each clip is optional; a missing source plays nothing. While no player mixes the engine's
+// sound (headless runs) it does nothing at all.
 #include <functional>
 
 #include "engine/handle.h"
@@ -21,15 +23,24 @@ class KitCharacterSounds : public eng::Component {
   std::function<eng::ClipRef(eng::Vec3 foot)> stepSound;
   eng::ClipRef jumpSound, landSound, canopyOpenSound, hitSound;
   float windFullSpeed = 50;  // fall speed of the loudest wind
+  float stepVolume = 1;      // over the steps' own level, which follows the speed
 
-  // Metres a step at a speed: longer strides when running.
-  static float Stride(float speed) { return 0.6f + 0.12f * speed; }
+  // Metres between two footfalls at a speed: half the walking cycle the body's look poses
+  // (two steps a cycle), so each step is heard as a foot comes down.
+  static float Stride(float speed);
 
   void OnStart() override;
   void OnUpdate() override;
   void OnDestroy() override;
 
  private:
+  // What the body does this frame, from whichever motor it has.
+  struct Motion {
+    bool dead = true, grounded = true, jumping = false, freefall = false, parachute = false;
+    float speed = 0, fall = 0;
+  };
+  Motion Read() const;
+
   float walked_ = 0;
   float airTime_ = 0;
   float fallSpeed_ = 0;

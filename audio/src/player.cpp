@@ -353,6 +353,7 @@ struct Player::State {
 
 Player::Player(eng::Engine& engine, PlayerOptions options) : state_(std::make_unique<State>(engine, std::move(options))) {
   state_->OpenOutput();
+  eng::AudioSystem::Of(engine).heard = Open();
 }
 
 Player::~Player() {
@@ -365,13 +366,15 @@ const std::string& Player::FileError() const { return state_->fileError; }
 int Player::VoicesInUse() const { return Open() ? static_cast<int>(kMaxVoices - state_->free.size()) : 0; }
 uint64_t Player::SamplesWritten() const { return state_->samples; }
 
-void Player::Finish() {
-  if (!state_->file) return;
-  if (!state_->file->Finish() && state_->fileError.empty()) {
-    state_->fileError = "cannot write " + state_->options.outFile;
-    eng::Log::Error("--audio-out: " + state_->fileError);
+bool Player::Finish() {
+  if (state_->file) {
+    if (!state_->file->Finish() && state_->fileError.empty()) {
+      state_->fileError = "cannot write " + state_->options.outFile;
+      eng::Log::Error("--audio-out: " + state_->fileError);
+    }
+    state_->file.reset();
   }
-  state_->file.reset();
+  return state_->fileError.empty();
 }
 
 void Player::Render(const eng::FrameView& view) {

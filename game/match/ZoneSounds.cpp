@@ -6,6 +6,7 @@
 #include "shell/DataItem.h"
 
 void ZoneSounds::OnUpdate() {
+  if (!eng::AudioSystem::Of(GetEngine()).heard) return;
   auto* zone = GetComponent<CircleManager>();
   if (!zone || !DataItem::Instance || !DataItem::Instance->isGameStart) return;
   if (zone->can_move && !wasMoving_) eng::PlayOneShotOn(*this, warningSound);

@@ -1,7 +1,7 @@
 #pragma once
 // The zone's sounds, beside the CircleManager: a tick each second of the countdown's last
 // ten, and a warning when the shrink starts. Flat (the interface's volume), on the object's
-// AudioSource.
+// AudioSource. Nothing while no player mixes.
 #include <string>
 
 #include "engine/modules/audio.h"

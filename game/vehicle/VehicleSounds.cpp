@@ -11,6 +11,7 @@ void VehicleSounds::OnStart() {
 }
 
 void VehicleSounds::OnUpdate() {
+  if (!eng::AudioSystem::Of(GetEngine()).heard) return;
   auto* car = GetComponent<VehicleController>();
   if (!car) return;
   bool driven = car->Enabled();

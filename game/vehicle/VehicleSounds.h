@@ -1,7 +1,7 @@
 #pragma once
 // A car's sounds, beside its VehicleController: the engine loops while somebody drives, its
 // pitch rising with the speed and its level with the motor torque; the tyres skid in hard
-// turns at speed; the door shuts when the driver gets in or out.
+// turns at speed; the door shuts when the driver gets in or out. Nothing while no player mixes.
 #include "engine/handle.h"
 #include "engine/modules/audio.h"
 #include "engine/object.h"

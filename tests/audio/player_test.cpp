@@ -171,6 +171,49 @@ TEST_F(PlayerTest, TheLoudestVoicesWinWhenThereAreMoreSoundsThanVoices) {
   EXPECT_GT(w.Peak(0, w.Frames(), 1), 4000);
 }
 
+// A steady tone, looping: its frequency in the file shows pitch and Doppler.
+ClipRef Tone(float hz) {
+  synth::Recipe r;
+  r.length = 1;
+  r.loop = true;
+  r.layers.push_back({.wave = synth::Wave::Sine, .duration = 100, .gain = 0.5f, .frequency = hz, .attack = 0, .release = 0});
+  return synth::MakeClip("Tone", r);
+}
+
+TEST_F(PlayerTest, PitchAndMotionTowardsOrAwayChangeTheToneHeard) {
+  struct Case {
+    const char* what;
+    float pitch;
+    float speed;  // along -z, towards the listener at the origin (negative: away)
+    double ratio;  // heard over the clip's own frequency
+  };
+  // OpenAL's Doppler with the speed of sound 343.3 m/s and a still listener.
+  const double c = 343.3;
+  const Case cases[] = {{"still", 1, 0, 1.0},
+                        {"pitch 2", 2, 0, 2.0},
+                        {"pitch 0.5", 0.5f, 0, 0.5},
+                        {"towards at 40 m/s", 1, 40, c / (c - 40)},
+                        {"away at 40 m/s", 1, -40, c / (c + 40)},
+                        {"a jump between frames is no motion", 1, 6000, 1.0}};
+  for (const Case& k : cases) {
+    Restart();
+    audio::Player& player = Start();
+    AudioSource& horn = Source({3, 0, 120}, 20);
+    horn.clip = Tone(400);
+    horn.loop = true;
+    horn.pitch = k.pitch;
+    horn.Play();
+    for (int i = 0; i < 40; ++i) {
+      horn.GetTransform().SetPosition({3, 0, 120 - k.speed * (i + 1) / 60.0f});
+      engine().Step();
+    }
+    Wav w = Written(player);
+    // From the third frame on: the first has no motion yet.
+    double heard = w.Frequency(3 * kSamplesPerFrame, w.Frames(), 1);
+    EXPECT_NEAR(heard / 400, k.ratio, 0.02) << k.what << ": " << heard << " Hz";
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +25,21 @@ struct Wav {
       for (int c = 0; c < channels; ++c)
         if (channel < 0 || c == channel) peak = std::max(peak, std::abs(static_cast<int>(samples[f * channels + c])));
     return peak;
+  }
+  // The frequency of a pure tone in frames [from, to) of one channel, from its zero crossings.
+  double Frequency(size_t from, size_t to, int channel) const {
+    to = std::min(to, Frames());
+    int crossings = 0;
+    for (size_t f = from + 1; f < to; ++f)
+      crossings += (samples[(f - 1) * channels + channel] < 0) != (samples[f * channels + channel] < 0);
+    return to > from ? crossings / 2.0 * frequency / double(to - from) : 0;
+  }
+  // The root mean square of frames [from, to), both channels together.
+  double Rms(size_t from, size_t to) const {
+    to = std::min(to, Frames());
+    double e = 0;
+    for (size_t i = from * channels; i < to * channels; ++i) e += double(samples[i]) * samples[i];
+    return to > from ? std::sqrt(e / double((to - from) * channels)) : 0;
   }
   // The sum of squares of one channel over the whole file.
   double Energy(int channel) const {

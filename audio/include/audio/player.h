@@ -36,8 +36,9 @@ class Player : public eng::EngineModule {
   bool Open() const;
   // Why the output file could not be written (empty while it can).
   const std::string& FileError() const;
-  // Completes the file's header; the destructor does it too.
-  void Finish();
+  // Completes the file's header (the destructor does it too); false when the file could not
+  // be written (FileError says why).
+  bool Finish();
   int VoicesInUse() const;
   uint64_t SamplesWritten() const;
 

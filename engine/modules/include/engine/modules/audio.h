@@ -131,6 +131,9 @@ class AudioSystem : public EngineModule {
   std::function<float()> volumeSource;
   float MasterVolume() const;
   float effectsVolume = 1;    // sources of the Effects group, 0..1
+  // A player mixes these sounds (it sets this when it opens). Without one, components may skip
+  // work whose only outcome is a sound (footsteps, engine pitch), so headless runs pay nothing.
+  bool heard = false;
   float interfaceVolume = 1;  // sources of the Interface group, 0..1
 
   // A clip played once at a place of the world, from no source (an impact).
