@@ -2,6 +2,7 @@
 #include "content.h"
 #include "shell/GameApp.h"
 #include "shell/UIManager.h"
+#include "menu_backdrop.h"
 #include "shell_templates.h"
 #include "sounds.h"
 
@@ -32,11 +33,13 @@ void BuildShellRoot(eng::Engine& e, const std::string& inputOption, bool openTit
 
 // The main menu: the progress store and the screen manager share one object that survives
 // every later scene load, with the screen container "CanvasUI" under it, so the screens
-// survive with them; a later copy of this scene removes its own copies at creation.
+// survive with them; a later copy of this scene removes its own copies at creation. The 3D
+// view behind the title and the menu belongs to the scene and is built again with it.
 void RegisterMenuScene(eng::Engine& engine, const Options& options) {
   RegisterShellTemplates(engine);
   engine.RegisterScene(1, "Menu", [inputOption = options.inputMode](eng::Engine& e) {
     BuildShellRoot(e, inputOption, true);
+    BuildMenuBackdrop(e);
   });
 }
 

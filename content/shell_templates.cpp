@@ -1,8 +1,11 @@
 #include "shell_templates.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "canvas_layers.h"
+#include "screen_art.h"
+#include "screen_parts.h"
 #include "shell/PromptWnd.h"
 #include "sounds.h"
 #include "tovik/Treasure.h"
@@ -21,33 +24,133 @@ eng::SceneObject& Backdrop(eng::SceneObject& parent, std::string name, eng::Colo
   return o;
 }
 
+// A picture that only a window fills: clear until its ScreenArt makes it.
+eng::SceneObject& Picture(eng::SceneObject& parent, std::string name, eng::Vec2 position, eng::Vec2 size,
+                          ScreenArt& look, std::function<art::Picture()> make, eng::Color color = eng::Color::White()) {
+  auto& o = Widget(parent, std::move(name), position, size);
+  auto* image = o.AddComponent<eng::Image>();
+  image->color = eng::Color::Clear();
+  image->raycastTarget = false;
+  look.Add(*image, std::move(make), color);
+  return o;
+}
+
+// A text with a soft dark copy under it, so it reads over the 3D view.
+eng::SceneObject& ShadowedLabel(eng::SceneObject& parent, std::string name, eng::Vec2 position, eng::Vec2 size,
+                                std::string text, int fontSize, eng::Color color) {
+  auto& shadow = Label(parent, name + "Shadow", position + eng::Vec2(3, -4), size, text);
+  shadow.GetComponent<eng::Text>()->fontSize = fontSize;
+  shadow.GetComponent<eng::Text>()->color = {0, 0, 0, 0.55f};
+  auto& o = Label(parent, std::move(name), position, size, std::move(text));
+  o.GetComponent<eng::Text>()->fontSize = fontSize;
+  o.GetComponent<eng::Text>()->color = color;
+  return o;
+}
+
+struct ButtonLook {
+  eng::Color flat;          // without a window's picture
+  eng::Color bottom, top;   // the picture's gradient
+};
+const ButtonLook kPrimary{art::kOrange, {0.86f, 0.47f, 0.07f, 1}, {0.98f, 0.66f, 0.16f, 1}};
+const ButtonLook kSecondary{{0.2f, 0.34f, 0.5f, 1}, {0.15f, 0.27f, 0.42f, 0.95f}, {0.25f, 0.42f, 0.6f, 0.95f}};
+const ButtonLook kGoodLook{art::kGood, {0.2f, 0.62f, 0.32f, 1}, {0.33f, 0.82f, 0.47f, 1}};
+
+// A screen button: a rounded, lit face with its caption, an icon before the caption when
+// `icon` is given (the icon face's character; nothing shows for it without the face).
+eng::SceneObject& ScreenButton(eng::SceneObject& parent, std::string name, eng::Vec2 position, eng::Vec2 size,
+                               std::string caption, const char* icon, const ButtonLook& look, ScreenArt& art) {
+  auto& o = MakeButton(parent, std::move(name), position, size, std::move(caption));
+  auto* image = o.GetComponent<eng::Image>();
+  image->color = look.flat;
+  const float radius = std::min(size.y * 0.5f, 28.0f);
+  art.Add(*image, [=] { return art::Panel(size, radius, look.bottom, look.top, {1, 1, 1, 0.35f}, 3); });
+  auto* label = o.GetTransform().Find("Label")->Object().GetComponent<eng::Text>();
+  label->fontSize = static_cast<int>(std::clamp(size.y * 0.36f, 30.0f, 56.0f));
+  if (icon) {
+    const float side = size.y * 0.62f;
+    auto& mark = Label(o, "Icon", {-size.x * 0.5f + size.y * 0.55f, 0}, {side, side}, "");
+    mark.GetComponent<eng::Text>()->icon = icon;
+    mark.GetComponent<eng::Text>()->color = {1, 1, 1, 0.95f};
+    // The caption moves right of the icon.
+    static_cast<eng::RectTransform&>(label->GetTransform()).SetAnchoredPosition({size.y * 0.3f, 0});
+  }
+  return o;
+}
+
 void BuildStartUI(eng::SceneObject& root) {
   RectOf(root).Stretch();
+  auto& look = *root.AddComponent<ScreenArt>();
   auto& bg = Backdrop(root, "Background", {0.1f, 0.12f, 0.2f, 1});
-  Label(bg, "Title", {0, 200}, {1000, 160}, "最后的圈").GetComponent<eng::Text>()->fontSize = 110;
-  MakeButton(bg, "StartGame", {0, -250}, {400, 140}, "开始游戏");
+  look.Add(*bg.GetComponent<eng::Image>(), [] { return art::Vignette({0.02f, 0.03f, 0.07f, 1}); });
+  // The zone's ring lying on the island below, the logo above it with the Chinese name.
+  Picture(bg, "Emblem", {0, -90}, {820, 420}, look, [] { return art::Emblem({0.22f, 0.78f, 0.96f, 1}); },
+          {1, 1, 1, 0.5f});
+  Picture(bg, "Logo", {0, 330}, {1180, 230}, look, art::Logo);
+  ShadowedLabel(bg, "Title", {0, 175}, {1000, 100}, "最后的圈", 68, {1, 0.95f, 0.85f, 1});
+  ScreenButton(bg, "StartGame", {0, -300}, {480, 140}, "开始游戏", art::icon::kPlay, kPrimary, look);
+}
+
+// A dark rounded card for a group of widgets; it takes no taps.
+eng::Image& Card(eng::SceneObject& o, ScreenArt& look, eng::Vec2 size, float radius) {
+  auto* face = o.AddComponent<eng::Image>();
+  face->color = {0.06f, 0.08f, 0.12f, 0.75f};
+  face->raycastTarget = false;
+  look.Add(*face, [=] { return art::Panel(size, radius, art::kCardBottom, art::kCardTop, art::kCardBorder, 3); });
+  return *face;
+}
+
+// A balance on the menu's top bar: its icon, what it is, the number, and its "+" (a top-up
+// through an advert).
+void BalancePanel(eng::SceneObject& bg, const std::string& panelName, const std::string& textName, eng::Vec2 at,
+                  const char* icon, eng::Color iconColor, const char* what, ScreenArt& look) {
+  const eng::Vec2 size{400, 100};
+  auto& panel = Widget(bg, panelName, at, size);
+  Card(panel, look, size, 50);
+  auto* mark = Label(panel, "Icon", {-152, 0}, {66, 66}, "").GetComponent<eng::Text>();
+  mark->icon = icon;
+  mark->color = iconColor;
+  auto* name = Label(panel, "Name", {-80, 0}, {80, 60}, what).GetComponent<eng::Text>();
+  name->fontSize = 30;
+  name->color = art::kMuted;
+  Label(panel, textName, {38, 0}, {150, 80}, "0").GetComponent<eng::Text>()->fontSize = 50;
+  auto& add = MakeButton(panel, "Add", {150, 0}, {80, 80}, "+");
+  add.GetComponent<eng::Image>()->color = art::kGood;
+  look.Add(*add.GetComponent<eng::Image>(),
+           [] { return art::Panel({80, 80}, 40, kGoodLook.bottom, kGoodLook.top, {1, 1, 1, 0.5f}, 3); });
+  add.GetTransform().Find("Label")->Object().GetComponent<eng::Text>()->fontSize = 52;
 }
 
 void BuildMainUI(eng::SceneObject& root) {
   RectOf(root).Stretch();
+  auto& look = *root.AddComponent<ScreenArt>();
   auto& bg = Backdrop(root, "Background", {0.12f, 0.16f, 0.22f, 1});
-  auto& panel = Widget(bg, "Panel", {0, -250}, {900, 200});
-  MakeButton(panel, "StartGame", {-220, 0}, {360, 140}, "开始游戏");
-  MakeButton(panel, "WeaponRepository", {220, 0}, {360, 140}, "武器库");
+  look.Add(*bg.GetComponent<eng::Image>(), [] { return art::Vignette({0.02f, 0.03f, 0.07f, 1}); });
+  Picture(bg, "Logo", {-650, 462}, {560, 110}, look, art::Logo);
 
-  auto& coins = Widget(bg, "CoinPanel", {-450, 440}, {420, 110});
-  Label(coins, "CoinText", {-60, 0}, {260, 90}, "0");
-  MakeButton(coins, "Add", {150, 0}, {90, 90}, "+");
-  auto& powers = Widget(bg, "PowerPanel", {450, 440}, {420, 110});
-  Label(powers, "PowerText", {-60, 0}, {260, 90}, "0");
-  MakeButton(powers, "Add", {150, 0}, {90, 90}, "+");
-  AddSoundVolumeSlider(bg, {700, -440});
+  // The top bar: powers (what a match costs) and coins, each with its top-up.
+  BalancePanel(bg, "PowerPanel", "PowerText", {250, 468}, art::icon::kPower, {1, 0.86f, 0.3f, 1}, "体力", look);
+  BalancePanel(bg, "CoinPanel", "CoinText", {690, 468}, art::icon::kCoin, art::kGold, "金币", look);
 
-  // The treasure box: the track "Slider" whose first child is the bar, growing from the
-  // track's left edge, and the tap target "open".
-  auto& box = Widget(bg, "Treasure", {-700, 0}, {320, 240});
-  auto& track = Widget(box, "Slider", {0, 50}, {200, 30});
-  track.AddComponent<eng::Image>()->color = {0.2f, 0.2f, 0.2f, 1};
+  // Bottom right, under the right thumb: the match, and the armory above it.
+  auto& panel = Widget(bg, "Panel", {570, -300}, {560, 320});
+  ScreenButton(panel, "StartGame", {0, -50}, {540, 150}, "开始游戏", art::icon::kPlay, kPrimary, look);
+  ScreenButton(panel, "WeaponRepository", {0, 100}, {460, 100}, "武器库", art::icon::kArmory, kSecondary, look);
+
+  AddSoundVolumeSlider(bg, {-690, -450});
+
+  // The treasure box as a chest on a card: the track "Slider" whose first child is the bar,
+  // growing from the track's left edge, and the tap target "open".
+  auto& box = Widget(bg, "Treasure", {-690, -10}, {340, 440});
+  Card(box, look, {340, 440}, 28);
+  auto* caption = Label(box, "Caption", {0, 180}, {300, 60}, "宝箱").GetComponent<eng::Text>();
+  caption->fontSize = 40;
+  caption->color = art::kGold;
+  Picture(box, "Chest", {0, 65}, {220, 176}, look, art::Chest);
+  auto& track = Widget(box, "Slider", {0, -50}, {200, 30});
+  auto* trackImage = track.AddComponent<eng::Image>();
+  trackImage->color = {0.2f, 0.2f, 0.2f, 1};
+  look.Add(*trackImage, [] { return art::Panel({200, 30}, 15, {0.03f, 0.04f, 0.06f, 0.95f}, {0.1f, 0.11f, 0.14f, 0.95f},
+                                               {1, 1, 1, 0.3f}, 2); });
   auto& bar = box.GetEngine().CreateUIObject("Fill", &track.GetTransform());
   auto& barRect = RectOf(bar);
   barRect.anchorMin = {0, 0};
@@ -58,25 +161,78 @@ void BuildMainUI(eng::SceneObject& root) {
   auto* barImage = bar.AddComponent<eng::Image>();
   barImage->color = {1, 0.8f, 0.2f, 1};
   barImage->raycastTarget = false;
-  MakeButton(box, "open", {0, -50}, {180, 90}, "打开");
+  look.Add(*barImage, [] { return art::VerticalGradient({0.93f, 0.5f, 0.12f, 1}, {1.0f, 0.88f, 0.42f, 1}); });
+  auto& hint = Label(box, "Hint", {0, -95}, {320, 50}, "");
+  hint.GetComponent<eng::Text>()->fontSize = 26;
+  hint.GetComponent<eng::Text>()->color = art::kMuted;
+  ScreenButton(box, "open", {0, -165}, {230, 84}, "打开", art::icon::kGift, kPrimary, look);
   box.AddComponent<Treasure>();
+  box.AddComponent<TreasureHint>()->hint = hint.GetComponent<eng::Text>();
   GiveTreasureSound(box);
 }
 
 void BuildLoadingUI(eng::SceneObject& root) {
   RectOf(root).Stretch();
+  auto& look = *root.AddComponent<ScreenArt>();
   auto& bg = Backdrop(root, "Background", {0.05f, 0.05f, 0.08f, 1});
-  Label(bg, "Value", {0, -200}, {400, 80}, "0%");
-  auto& slider = Widget(bg, "Slider", {0, -300}, {1200, 40});
-  slider.AddComponent<eng::Image>()->color = {0.3f, 0.3f, 0.3f, 1};
+  look.Add(*bg.GetComponent<eng::Image>(),
+           [] { return art::VerticalGradient({0.03f, 0.04f, 0.07f, 1}, {0.1f, 0.2f, 0.32f, 1}); });
+  Picture(bg, "Emblem", {0, 110}, {560, 560}, look, [] { return art::Emblem({0.22f, 0.78f, 0.96f, 1}); },
+          {1, 1, 1, 0.55f});
+  Picture(bg, "Logo", {0, 130}, {1000, 195}, look, art::Logo);
+  auto* tip = Label(bg, "Tip", {0, -170}, {1400, 60}, "提示：留在安全区内，圈外会持续掉血").GetComponent<eng::Text>();
+  tip->fontSize = 32;
+  tip->color = art::kMuted;
+  Label(bg, "Value", {0, -300}, {400, 80}, "0%").GetComponent<eng::Text>()->fontSize = 44;
+  auto& slider = Widget(bg, "Slider", {0, -380}, {1200, 36});
+  auto* track = slider.AddComponent<eng::Image>();
+  track->color = {0.3f, 0.3f, 0.3f, 1};
+  look.Add(*track, [] { return art::Panel({1200, 36}, 18, {0.03f, 0.04f, 0.06f, 1}, {0.12f, 0.14f, 0.18f, 1},
+                                          {1, 1, 1, 0.3f}, 2); });
   slider.AddComponent<eng::Slider>()->interactable = false;
+}
+
+// A figure of the result: its icon, what it is, and the value (the child "Value").
+void ResultTile(eng::SceneObject& parent, const std::string& name, eng::Vec2 at, const char* icon, const char* what,
+                ScreenArt& look) {
+  const eng::Vec2 size{300, 170};
+  auto& tile = Widget(parent, name, at, size);
+  Card(tile, look, size, 24);
+  auto* mark = Label(tile, "Icon", {0, 48}, {56, 56}, "").GetComponent<eng::Text>();
+  mark->icon = icon;
+  mark->color = art::kGold;
+  auto* label = Label(tile, "Name", {0, 4}, {260, 40}, what).GetComponent<eng::Text>();
+  label->fontSize = 28;
+  label->color = art::kMuted;
+  Label(tile, "Value", {0, -45}, {260, 70}, "").GetComponent<eng::Text>()->fontSize = 56;
 }
 
 void BuildEndUI(eng::SceneObject& root) {
   RectOf(root).Stretch();
-  Backdrop(root, "Background", {0, 0, 0, 0.7f});
-  Label(root, "Text", {0, 150}, {1000, 300}, "").GetComponent<eng::Text>()->fontSize = 56;
-  MakeButton(root, "ReturnMain", {0, -250}, {400, 140}, "返回主页");
+  auto& look = *root.AddComponent<ScreenArt>();
+  auto& bg = Backdrop(root, "Background", {0, 0, 0, 0.7f});
+  look.Add(*bg.GetComponent<eng::Image>(), [] { return art::Vignette({0.01f, 0.02f, 0.04f, 1}, 0.62f); });
+  // The verdict on a ribbon tinted by the outcome (ResultCard).
+  auto& ribbon = Picture(root, "Ribbon", {0, 210}, {1500, 300}, look, [] {
+    return art::Paint(256, 64, "Ribbon", [](float u, float v) {
+      float across = std::abs(u - 0.5f) * 2, edge = std::abs(v - 0.5f) * 2;
+      float a = (1 - across * across) * (edge < 0.92f ? 1.0f : 0.0f) * 0.85f;
+      float shade = 0.75f + 0.25f * v;
+      return eng::Color{shade, shade, shade, a};
+    });
+  });
+  ShadowedLabel(root, "Text", {0, 210}, {1400, 280}, "", 104, {1, 1, 1, 1});
+  auto& figures = Widget(root, "Figures", {0, -60}, {1000, 170});
+  ResultTile(figures, "Placing", {-350, 0}, art::icon::kTrophy, "排名", look);
+  ResultTile(figures, "Kills", {0, 0}, art::icon::kKills, "击败", look);
+  ResultTile(figures, "Coins", {350, 0}, art::icon::kCoin, "金币", look);
+  ScreenButton(root, "ReturnMain", {0, -300}, {440, 130}, "返回主页", art::icon::kHome, kPrimary, look);
+  auto* card = root.AddComponent<ResultCard>();
+  card->ribbon = ribbon.GetComponent<eng::Image>();
+  card->shadow = root.GetTransform().Find("TextShadow")->Object().GetComponent<eng::Text>();
+  for (auto [field, name] : {std::pair{&card->placing, "Figures/Placing/Value"}, {&card->kills, "Figures/Kills/Value"},
+                             {&card->coins, "Figures/Coins/Value"}})
+    *field = root.GetTransform().Find(name)->Object().GetComponent<eng::Text>();
   AddInterfaceSource(root);  // the verdict's sting
 }
 

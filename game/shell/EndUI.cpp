@@ -25,7 +25,10 @@ void EndUI::Evaluate() {
   if (auto* audio = GetEngine().GetModule<eng::AudioSystem>())
     eng::PlayOneShotOn(*this, audio->Find(win ? kVictorySound : kDefeatSound));
   GameApp& app = GameApp::Instance.Checked();
-  app.SetCoins(eng::SaturatingAdd(app.Coins(), win ? 1000 : 100, "Coins"));
+  won = win;
+  coinsAdded = win ? kWinCoins : kLossCoins;
+  ++evaluations;
+  app.SetCoins(eng::SaturatingAdd(app.Coins(), coinsAdded, "Coins"));
   // The reward stands without the advert service (a match scene opened on its own).
   if (!Tovik::ADParam::ADSDK::Instance) {
     eng::Log::Warning("EndUI: no advert service, no advert shown");

@@ -13,6 +13,11 @@ class EndUI : public UIBase {
   eng::Ref<eng::Text> hint_text;
   eng::Ref<eng::Button> returnMain_btn;
   int32_t ai_count = 0;
+  // What the last evaluation found (the screen's figures show it), and how many there were.
+  bool won = false;
+  int32_t coinsAdded = 0;
+  uint32_t evaluations = 0;
+  static constexpr int32_t kWinCoins = 1000, kLossCoins = 100;
   // The verdict's sting, the clips of these names, on the screen's AudioSource.
   static constexpr const char* kVictorySound = "Sting/Victory";
   static constexpr const char* kDefeatSound = "Sting/Defeat";

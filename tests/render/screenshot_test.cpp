@@ -52,13 +52,15 @@ class ScreenshotTest : public WindowTest {
     WithContent();
   }
   bool opensLate = false;  // the window opens in the test, after headless frames
-  // Caption pixels (at least half-way from the button's orange to the caption's white) and
-  // button pixels inside a button's rectangle; even a "+" at this size leaves a few.
-  void ExpectCaptioned(const render::Image& shot, const std::string& path) {
+  // Caption pixels (at least half-way from the button's face to the caption's white) and
+  // pixels of the button's face inside its rectangle; even a "+" at this size leaves a few.
+  // A lit face runs a little either side of its colour, and a round one fills less of its box.
+  void ExpectCaptioned(const render::Image& shot, const std::string& path, eng::Color face = kButton,
+                       float tolerance = 0.1f, int shareOfBox = 2) {
     Box b = BoxOf(path);
     SCOPED_TRACE(path);
     EXPECT_GE(render::CountColor(shot, b.x, b.y, b.width, b.height, kCaption, 0.6f), 4) << "no caption drawn";
-    EXPECT_GT(render::CountColor(shot, b.x, b.y, b.width, b.height, kButton, 0.1f), b.width * b.height / 2)
+    EXPECT_GT(render::CountColor(shot, b.x, b.y, b.width, b.height, face, tolerance), b.width * b.height / shareOfBox)
         << "no button drawn";
   }
 };
@@ -69,17 +71,63 @@ TEST_F(ScreenshotTest, StartScene) {
   EXPECT_TRUE(MatchesGolden(Shot(), "start"));
 }
 
+// The title: the island from the sky behind the logo, and the start button.
+TEST_F(ScreenshotTest, TitleOverTheIsland) {
+  engine().LoadScene(1);
+  RunFrames(5);
+  ASSERT_TRUE(Find("StartUI"));
+  render::Image shot = Shot();
+  EXPECT_TRUE(MatchesGolden(shot, "title"));
+  ExpectCaptioned(shot, "Background/StartGame", kButton, 0.13f, 3);
+  // The logo's gold letters, and the island's green under the title.
+  Box logo = BoxOf("StartUI/Background/Logo");
+  EXPECT_GT(render::CountColor(shot, logo.x, logo.y, logo.width, logo.height, {1.0f, 0.72f, 0.25f, 1}, 0.2f),
+            logo.width * logo.height / 20);
+  EXPECT_GT(render::CountColor(shot, 0, kHeight / 3, kWidth, kHeight / 3, {0.4f, 0.6f, 0.25f, 1}, 0.15f),
+            kWidth * kHeight / 30)
+      << "no island under the title";
+}
+
 TEST_F(ScreenshotTest, MainMenuWithCaptionedButtons) {
   engine().LoadScene(1);
   RunFrames(3);
   ASSERT_TRUE(Tap("Background/StartGame"));
-  RunFrames(3);
+  RunFrames(120);  // the view comes down from the sky to the shore
   ASSERT_TRUE(Find("MainUI"));
   render::Image shot = Shot();
   EXPECT_TRUE(MatchesGolden(shot, "menu"));
-  for (const char* button : {"Background/Panel/StartGame", "Background/Panel/WeaponRepository",
-                             "Background/CoinPanel/Add", "Background/PowerPanel/Add"})
-    ExpectCaptioned(shot, button);
+  ExpectCaptioned(shot, "Background/Panel/StartGame", kButton, 0.13f, 3);
+  ExpectCaptioned(shot, "Background/Panel/WeaponRepository", {0.2f, 0.34f, 0.5f, 1}, 0.12f, 3);
+  ExpectCaptioned(shot, "Background/Treasure/open", kButton, 0.13f, 3);
+  for (const char* add : {"Background/CoinPanel/Add", "Background/PowerPanel/Add"})
+    ExpectCaptioned(shot, add, {0.275f, 0.769f, 0.42f, 1}, 0.15f, 3);
+  // Each balance shows its icon, and the chest is drawn.
+  for (const char* icon : {"Background/CoinPanel/Icon", "Background/PowerPanel/Icon"}) {
+    SCOPED_TRACE(icon);
+    Box b = BoxOf(icon);
+    EXPECT_GE(render::CountColor(shot, b.x, b.y, b.width, b.height, {1, 0.82f, 0.3f, 1}, 0.2f), 10) << "no icon drawn";
+  }
+  Box chest = BoxOf("Background/Treasure/Chest");
+  EXPECT_GT(render::CountColor(shot, chest.x, chest.y, chest.width, chest.height, {0.55f, 0.33f, 0.16f, 1}, 0.12f),
+            chest.width * chest.height / 8)
+      << "no chest drawn";
+}
+
+// Opening the armory shows the loading screen: its art, the percentage and the bar.
+TEST_F(ScreenshotTest, LoadingScreen) {
+  engine().LoadScene(1);
+  RunFrames(3);
+  ASSERT_TRUE(Tap("Background/StartGame"));
+  RunFrames(2);
+  ASSERT_TRUE(Tap("Background/Panel/WeaponRepository"));
+  RunFrames(20);
+  ASSERT_TRUE(Find("LoadingUI"));
+  render::Image shot = Shot();
+  EXPECT_TRUE(MatchesGolden(shot, "loading"));
+  Box bar = BoxOf("Background/Slider");
+  EXPECT_GT(render::CountColor(shot, bar.x, bar.y, bar.width, bar.height, {1, 0.8f, 0.2f, 1}, 0.1f),
+            bar.width * bar.height / 2)
+      << "the bar does not show the progress";
 }
 
 TEST_F(ScreenshotTest, Armory) {
@@ -120,6 +168,24 @@ TEST_F(MatchScreenshotTest, MatchAsItStarts) {
     Box b = BoxOf(button);
     EXPECT_GE(render::CountColor(shot, b.x, b.y, b.width, b.height, kCaption, 0.2f), 20) << "no icon drawn";
   }
+}
+
+// The result screen of a match won: the verdict on its ribbon, placing, kills and coins.
+TEST_F(MatchScreenshotTest, ResultOfAMatchWon) {
+  engine().LoadScene(2);
+  RunFrames(1);
+  ASSERT_TRUE(DataItem::Instance);
+  DataItem::Instance->AICountSet(-14);
+  ASSERT_TRUE(RunUntil([&] { return Find("EndUI/ReturnMain") != nullptr; }, 10));
+  ASSERT_TRUE(Open());
+  RunFrames(3);
+  render::Image shot = Shot();
+  EXPECT_TRUE(MatchesGolden(shot, "result"));
+  ExpectCaptioned(shot, "EndUI/ReturnMain", kButton, 0.13f, 3);
+  Box verdict = BoxOf("EndUI/Text");
+  EXPECT_GT(render::CountColor(shot, verdict.x, verdict.y, verdict.width, verdict.height, {1, 0.95f, 0.7f, 1}, 0.12f),
+            200)
+      << "no verdict drawn";
 }
 
 // The screen capture copies the minimap around the player's arrow: the captured picture's

@@ -147,7 +147,7 @@ TEST_F(WindowBehaviour, TheCanvasScalesItsLayoutToTheWindow) {
   RunFrames(2);
   // 960 x 540 is half of the 1920 x 1080 layout: the button is half its size, in place.
   Box b = BoxOf("Background/StartGame");
-  EXPECT_EQ(b.width, 200);
+  EXPECT_EQ(b.width, 240);
   EXPECT_EQ(b.height, 70);
   EXPECT_EQ(b.x + b.width / 2, kWidth / 2);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "KitWeapon.h"
 #include "shell/EndUI.h"
 #include "shell/MainUI.h"
 #include "shell/Pause_UI.h"
@@ -162,6 +163,34 @@ TEST_F(MatchTest, SecondMatchOfTheRunGetsAFreshEvaluation) {
   EXPECT_EQ(Result()->hint_text->text, "菜！");
   EXPECT_EQ(App().Coins(), 1100);
   EXPECT_EQ(App().Powers(), 3);
+}
+
+// The result's figures follow each evaluation: the placing (1 for a win, else the
+// participants left), the player's kills and the coins added; the next match shows its own.
+TEST_F(MatchTest, TheResultShowsPlacingKillsAndCoinsOfEachMatch) {
+  auto setKills = [&](int n) {
+    eng::Transform* items = Match().player->Find("KitItemManager");
+    ASSERT_TRUE(items && items->Object().GetComponent<kit::KitWeapon>());
+    items->Object().GetComponent<kit::KitWeapon>()->kills = n;
+  };
+  auto figures = [&] {
+    return std::vector<std::string>{TextAt("EndUI/Figures/Placing/Value"), TextAt("EndUI/Figures/Kills/Value"),
+                                    TextAt("EndUI/Figures/Coins/Value"), TextAt("EndUI/TextShadow")};
+  };
+  setKills(4);
+  Send("AICountSet", "-14");
+  RunFrames(2);
+  EXPECT_EQ(figures(), (std::vector<std::string>{"#1", "4", "+1000", "大吉大利\n今晚吃鸡"}));
+
+  PressButton("EndUI/ReturnMain");
+  ASSERT_TRUE(RunUntil([&] { return engine().ActiveSceneIndex() == 1; }, 120));
+  RunSeconds(3);
+  StartMatch();
+  setKills(2);
+  Send("AICountSet", "-9");
+  Send("PlayerDied");
+  RunFrames(2);
+  EXPECT_EQ(figures(), (std::vector<std::string>{"#6", "2", "+100", "菜！"}));
 }
 
 TEST_F(MatchTest, FirstPauseAsksForItsAdvertHalfAGameSecondAfterResuming) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell_fixture.h"
+#include "screen_parts.h"
 #include "tovik/Treasure.h"
 
 namespace shelltest {
@@ -55,6 +56,19 @@ TEST_F(TreasureTest, TapsFillTheBarAndTheTapAfterTheThresholdOpensTheBox) {
   RunFrames(2);
   EXPECT_EQ(App().Powers(), 6);
   EXPECT_EQ(TextAt("Background/PowerPanel/PowerText"), "6");
+}
+
+// The hint under the bar tells when the next tap opens the box.
+TEST_F(TreasureTest, TheHintTellsWhenTheNextTapOpensTheBox) {
+  Open();
+  RunFrames(1);
+  EXPECT_EQ(TextAt("Background/Treasure/Hint"), content::TreasureHint::kFilling);
+  SetWidth(Box().maxWidth - 1);
+  RunFrames(1);
+  EXPECT_EQ(TextAt("Background/Treasure/Hint"), content::TreasureHint::kFilling);
+  SetWidth(Box().maxWidth + 5);
+  RunFrames(1);
+  EXPECT_EQ(TextAt("Background/Treasure/Hint"), content::TreasureHint::kReady);
 }
 
 TEST_F(TreasureTest, BarDrainsByAStepPerFrame) {
