@@ -7,7 +7,6 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -355,16 +354,11 @@ int Run(int argc, char** argv, const app::Recording* replay, const std::string& 
       engine.RunSeconds(seconds);
     } else if (view && !scenario && !autoplay) {
       // Play until the window is closed, each frame as long as it really took (the window
-      // paces itself to the display rate).
-      using Clock = std::chrono::steady_clock;
-      Clock::time_point last = Clock::now();
-      double dt = 1.0 / 60.0;
-      while (!engine.QuitRequested()) {
+      // paces itself to the display rate; on the page the browser drives the frames).
+      render::RunFrames([&engine](double dt) {
         engine.Step(dt);
-        Clock::time_point now = Clock::now();
-        dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-      }
+        return !engine.QuitRequested();
+      });
     }
   }
   if (sound && !sound->Finish()) {

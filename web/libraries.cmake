@@ -49,3 +49,26 @@ target_include_directories(lc_web_sqlite SYSTEM PUBLIC "${LC_WEB_SOURCES}/sqlite
 target_compile_definitions(lc_web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION)
 target_compile_options(lc_web_sqlite PRIVATE -w)
 add_library(SQLite::SQLite3 ALIAS lc_web_sqlite)
+
+# Dear ImGui with its OpenGL 3 backend drawing on WebGL 2 ("#version 300 es").
+file(GLOB imgui_dir LIST_DIRECTORIES true "${LC_WEB_SOURCES}/imgui-*")
+add_library(lc_web_imgui STATIC "${imgui_dir}/imgui.cpp" "${imgui_dir}/imgui_draw.cpp" "${imgui_dir}/imgui_tables.cpp"
+  "${imgui_dir}/imgui_widgets.cpp" "${imgui_dir}/backends/imgui_impl_opengl3.cpp")
+target_include_directories(lc_web_imgui SYSTEM PUBLIC "${imgui_dir}")
+target_compile_definitions(lc_web_imgui PUBLIC IMGUI_IMPL_OPENGL_ES3)
+target_compile_options(lc_web_imgui PRIVATE -w)
+
+# stb's image, image writer and font reader: Debian's -dev headers, compiled once here (the
+# desktop links Debian's libstb for them).
+set(stb_impl "${CMAKE_BINARY_DIR}/stb_impl.c")
+file(WRITE "${stb_impl}.in" "#define STB_IMAGE_IMPLEMENTATION\n#include <stb_image.h>\n"
+  "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image_write.h>\n"
+  "#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb_truetype.h>\n")
+configure_file("${stb_impl}.in" "${stb_impl}" COPYONLY)
+add_library(lc_web_stb STATIC "${stb_impl}")
+target_include_directories(lc_web_stb SYSTEM PUBLIC /usr/include/stb)
+target_compile_options(lc_web_stb PRIVATE -w)
+
+# The page's Chinese face: the subset of the system's face (fontconfig's choice for
+# Simplified Chinese) that holds the characters of the game's own texts.
+set(LC_WEB_UI_FONT "/fonts/ui-zh.otf")

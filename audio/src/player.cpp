@@ -3,7 +3,12 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
+// The browser's OpenAL (emscripten's, on Web Audio) has no extensions: no loopback device,
+// so a page plays but writes no sound file.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define LC_AL_LOOPBACK 1
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +91,10 @@ struct Player::State {
         file.reset();
         return;
       }
+#ifndef LC_AL_LOOPBACK
+      eng::Log::Warning("sound: OpenAL has no loopback device; " + options.outFile + " is written silent");
+      return;
+#else
       if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         eng::Log::Warning("sound: OpenAL has no loopback device; " + options.outFile + " is written silent");
         return;
@@ -105,6 +114,7 @@ struct Player::State {
                               ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE,  // a loud fight is held below clipping
                               ALC_MONO_SOURCES, kMaxVoices, ALC_STEREO_SOURCES, 0, 0};
       context = alcCreateContext(device, attrs);
+#endif
     } else {
       device = alcOpenDevice(nullptr);
       if (!device) {
@@ -339,7 +349,9 @@ struct Player::State {
     if (due <= samples) return;
     size_t n = static_cast<size_t>(due - samples);
     mix.assign(n * 2, 0.0f);
+#ifdef LC_AL_LOOPBACK
     if (loopback && context) alcRenderSamplesSOFT(device, mix.data(), static_cast<ALCsizei>(n));
+#endif
     pcm.resize(n * 2);
     for (size_t i = 0; i < n * 2; ++i)
       pcm[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i], -1.0f, 1.0f) * 32767));

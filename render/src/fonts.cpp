@@ -1,7 +1,9 @@
 #include "fonts.h"
 
 #include <backends/imgui_impl_opengl3.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <imgui_internal.h>
 #include <stb_truetype.h>
 
@@ -65,6 +67,15 @@ std::string CheckFontTables(const std::vector<char>& data, int index) {
   return {};
 }
 
+#ifdef __EMSCRIPTEN__
+// The page has no system fonts: the build packs the Chinese face's subset that holds the
+// game's own characters at this path.
+FontFace FindChineseFace() {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(LC_WEB_UI_FONT, ec)) return {LC_WEB_UI_FONT, 0};
+  return {};
+}
+#else
 FontFace FindChineseFace() {
   FontFace found;
   FcConfig* config = FcInitLoadConfigAndFonts();
@@ -89,6 +100,7 @@ FontFace FindChineseFace() {
   FcConfigDestroy(config);
   return found;
 }
+#endif
 
 void Fonts::Init(const std::string& file, int index) {
   std::string error;

@@ -3,9 +3,12 @@
 namespace render {
 namespace {
 
-// Desktop GL here; an OpenGL ES 3.0 or WebGL 2 build puts "#version 300 es" and default
-// precisions (float, sampler2DShadow) in its place.
+// GLSL ES has no default precision for floats in fragment shaders nor for shadow samplers.
+#ifdef __EMSCRIPTEN__
+const char* kHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+#else
 const char* kHeader = "#version 330 core\n";
+#endif
 
 GLuint Compile(GLenum kind, const char* body, std::string& error) {
   GLuint s = glCreateShader(kind);

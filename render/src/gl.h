@@ -1,7 +1,12 @@
 #pragma once
 // Small owners of OpenGL objects: programs, meshes and offscreen targets. Every GL call of
-// the render layer goes through libepoxy; this header comes before any other GL header.
+// the render layer goes through libepoxy on the desktop and through the page's WebGL 2
+// (OpenGL ES 3.0) on the web; this header comes before any other GL header.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -10,6 +15,13 @@
 #include "engine/modules/mesh.h"
 
 namespace render {
+
+// The shading language ImGui's drawing is built for.
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kGlslVersion = "#version 300 es";
+#else
+inline constexpr const char* kGlslVersion = "#version 330 core";
+#endif
 
 class Program {
  public:

@@ -1,6 +1,4 @@
-#include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
-#include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
 #include <chrono>
@@ -10,7 +8,6 @@
 #include "engine/modules/skeleton.h"
 #include "fonts.h"
 #include "gl.h"
-#include "keys.h"
 #include "overlay.h"
 #include "render/image.h"
 #include "render/pointer_input.h"
@@ -32,8 +29,8 @@ class WindowView {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    ImGui_ImplSDL2_InitForOpenGL(window.Handle(), window.Context());
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    window.ImGuiInit();
+    ImGui_ImplOpenGL3_Init(kGlslVersion);
     ImGui_ImplOpenGL3_CreateDeviceObjects();
     fonts_.Init(options.fontFile, options.fontIndex);
     fonts_.InitIcons(options.iconFontFile);
@@ -45,66 +42,15 @@ class WindowView {
 
   ~WindowView() {
     ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
+    window_.ImGuiShutdown();
     ImGui::DestroyContext();
   }
 
   // The window's events as the engine's input; false once the window was closed.
   bool Events() {
-    bool open = true;
-    int pw = 1, ph = 1, dw = 1, dh = 1;
-    window_.PointSize(pw, ph);
-    window_.DrawableSize(dw, dh);
-    auto toScreen = [&](float x, float y) {
-      float sx = static_cast<float>(dw) / pw, sy = static_cast<float>(dh) / ph;
-      return eng::Vec2((x + 0.5f) * sx, dh - (y + 0.5f) * sy);
-    };
-    eng::Input& input = engine_.GetInput();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
-      bool overlayMouse = overlay_.visible && ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
-      switch (e.type) {
-        case SDL_QUIT: open = false; break;
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pointers_.LiftAll();
-          break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-          bool down = e.type == SDL_KEYDOWN;
-          if (e.key.repeat) break;
-          if (down && e.key.keysym.sym == SDLK_F1) overlay_.visible = !overlay_.visible;
-          if (!down && (e.key.keysym.sym == SDLK_LCTRL || e.key.keysym.sym == SDLK_RCTRL)) pointers_.PinReleased();
-          std::string name = KeyName(e.key.keysym.sym);
-          if (!name.empty()) input.SetKey(name, down);
-          break;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-          if (overlayMouse) break;
-          if (e.button.button == SDL_BUTTON_LEFT)
-            pointers_.MouseDown(toScreen(e.button.x, e.button.y), (SDL_GetModState() & KMOD_CTRL) != 0);
-          else if (e.button.button == SDL_BUTTON_RIGHT) input.SetMouseButton(1, true);
-          else if (e.button.button == SDL_BUTTON_MIDDLE) input.SetMouseButton(2, true);
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (e.button.button == SDL_BUTTON_LEFT) pointers_.MouseUp(toScreen(e.button.x, e.button.y));
-          else if (e.button.button == SDL_BUTTON_RIGHT) input.SetMouseButton(1, false);
-          else if (e.button.button == SDL_BUTTON_MIDDLE) input.SetMouseButton(2, false);
-          break;
-        case SDL_MOUSEMOTION: pointers_.MouseMove(toScreen(e.motion.x, e.motion.y)); break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-          eng::Vec2 p(e.tfinger.x * dw, (1 - e.tfinger.y) * dh);
-          if (e.type == SDL_FINGERDOWN) pointers_.FingerDown(e.tfinger.fingerId, p);
-          else if (e.type == SDL_FINGERMOTION) pointers_.FingerMove(e.tfinger.fingerId, p);
-          else pointers_.FingerUp(e.tfinger.fingerId, p);
-          break;
-        }
-        default: break;
-      }
-    }
+    WindowEvents events{pointers_, engine_.GetInput(), overlay_.visible};
+    bool open = window_.PollEvents(events);
+    overlay_.visible = events.overlayVisible;
     return open;
   }
 
@@ -129,7 +75,7 @@ class WindowView {
     }
 
     ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
+    window_.ImGuiNewFrame();
     ImGui::NewFrame();
     ImGuiIO& io = ImGui::GetIO();
     float toPoints = io.DisplayFramebufferScale.y > 0 ? 1.0f / io.DisplayFramebufferScale.y : 1.0f;
@@ -219,7 +165,7 @@ void WindowModule::Render(const eng::FrameView& frame) {
     if (!view_->Shot(shotPath_, shotError_)) shotError_ = shotError_.empty() ? "screenshot failed" : shotError_;
   }
   lastDrawMs_ = (Now() - start) * 1000;
-  if (options_.pace && !shotPending_) {
+  if (options_.pace && !shotPending_ && !window_->PacedByDisplay()) {
     double period = 1.0 / 60.0;
     nextFrameAt_ = std::max(nextFrameAt_ + period, Now());
     double wait = nextFrameAt_ - Now();

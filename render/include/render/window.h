@@ -1,6 +1,9 @@
 #pragma once
-// The desktop window: an SDL2 window with an OpenGL 3.3 core context, and the engine module
-// that draws the engine's scene tree into it once a frame.
+// The window, and the engine module that draws the engine's scene tree into it once a frame.
+// The platform layer is chosen at build time: on the desktop an SDL2 window with an OpenGL
+// 3.3 core context (src/sdl/), on the page a canvas with a WebGL 2 context and the browser's
+// events (src/web/). Both draw through the same code, which keeps to what GL 3.3 core and
+// OpenGL ES 3.0 have in common.
 //
 // Each frame, in the engine's render step: the window's events become the engine's input
 // (they arrive in the next frame, as injected input does), the window's size becomes the
@@ -9,12 +12,12 @@
 // it), and the developer overlay is drawn over the picture shown, never into the frame kept
 // for screenshots unless asked.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/engine.h"
-
-struct SDL_Window;
+#include "render/pointer_input.h"
 
 namespace render {
 
@@ -24,8 +27,18 @@ struct WindowConfig {
   std::string title = "Last Circle";
 };
 
+// Where a window's events go: pointers become the engine's touches, keys and the mouse's
+// other buttons its input.
+struct WindowEvents {
+  PointerInput& pointers;
+  eng::Input& input;
+  // Whether the developer overlay shows: its key (F1) flips it, and while it shows it keeps
+  // the presses it wants.
+  bool overlayVisible = false;
+};
+
 // The window and its GL context. Open gives null and names the cause in `error` (no display,
-// no OpenGL 3.3 core, a context that failed); nothing else has happened then.
+// no OpenGL 3.3 core or WebGL 2, a context that failed); nothing else has happened then.
 class Window {
  public:
   static std::unique_ptr<Window> Open(const WindowConfig& config, std::string& error);
@@ -33,9 +46,7 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  SDL_Window* Handle() const { return window_; }
-  void* Context() const { return context_; }
-  // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
+  // The video driver in use ("x11", "wayland", "offscreen", ... on the desktop; "webgl2").
   std::string Driver() const;
   // Drawable size in pixels, at least 1 x 1.
   void DrawableSize(int& width, int& height) const;
@@ -43,12 +54,28 @@ class Window {
   void PointSize(int& width, int& height) const;
   void Resize(int width, int height);
   void Swap();
+  // Whether the display sets the frames' pace (the browser's), so the view never waits itself.
+  bool PacedByDisplay() const;
+
+  // Hands the events that came since the last call to `to`; false once the window was closed.
+  bool PollEvents(WindowEvents& to);
+  // ImGui's platform side (display size, time, and the overlay's own input): after the ImGui
+  // context is made, before each ImGui frame, and before the context goes.
+  void ImGuiInit();
+  void ImGuiNewFrame();
+  void ImGuiShutdown();
+
+  struct Impl;
 
  private:
-  Window() = default;
-  SDL_Window* window_ = nullptr;
-  void* context_ = nullptr;
+  Window();
+  std::unique_ptr<Impl> impl_;
 };
+
+// Calls `frame` once a displayed frame with the seconds since the previous call (1/60 at
+// first) until it returns false. On the desktop it returns then. On the page the browser
+// drives the frames: the call never returns, and the caller's locals stay alive for them.
+void RunFrames(const std::function<bool(double)>& frame);
 
 struct ViewOptions {
   // The face for the UI's texts: a font file (.ttf, .ttc, .otf) and its face index. Empty:
