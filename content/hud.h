@@ -61,7 +61,12 @@ inline constexpr Place kExitCar = kDrive;
 inline constexpr Place kInventory{960, 940, 400, 70};
 inline constexpr Place kHealth{960, 1014, 600, 28};
 inline constexpr Place kHealthValue{1320, 1014, 100, 40};
+inline constexpr Place kHealthIcon{628, 1014, 40, 40};
 inline constexpr Place kStamina{960, 1042, 600, 12};
+
+// Over the view: the crosshair with its hit and kill markers at the centre; the damage
+// direction indicator rides a ring around it (CombatFeedback::kIndicatorRadius).
+inline constexpr Place kCrosshair{960, 540, 160, 160};
 
 // Icons: characters of the Material Design Icons face (Debian's
 // fonts-materialdesignicons-webfont, version 1.6).
@@ -89,6 +94,8 @@ inline constexpr const char* kEliminated = "\uF015"; // account-remove
 inline constexpr const char* kHealth = "\uF2D1";     // heart
 inline constexpr const char* kCoin = "\uF178";       // coin
 inline constexpr const char* kPower = "\uF241";      // flash
+inline constexpr const char* kTimer = "\uF51B";      // timer
+inline constexpr const char* kWarning = "\uF026";    // alert
 }  // namespace icon
 
 // A round button's two pictures: a disc filled black at 35 % inside a white ring at 60 %,
@@ -103,6 +110,21 @@ ButtonArt MakeButtonArt();
 // the icon face shows) and its icon. Its caption is the child "Label", as MakeButton's.
 eng::SceneObject& RoundButton(eng::SceneObject& parent, const std::string& name, const Place& place,
                               const std::string& caption, const char* icon, const ButtonArt& art);
+
+// Pictures of the HUD, made in code: white, so a widget's colour tints them.
+// Clear in the middle, opaque towards the edges and corners (the damage vignette).
+std::shared_ptr<eng::Sprite> VignettePicture();
+// Four diagonal strokes around the centre, leaving the middle free (the hit marker).
+std::shared_ptr<eng::Sprite> HitMarkerPicture();
+// A soft round mark, opaque in the middle (the damage direction indicator).
+std::shared_ptr<eng::Sprite> GlowPicture();
+// A bar with rounded ends, `width` x `height` texels (banners, counters, the gauge's track).
+std::shared_ptr<eng::Sprite> PillPicture(int width, int height);
+// The altitude gauge's scale: ticks every 50 units of ground distance over 200 along the
+// gauge's 240 units of travel starting 101 below its centre, on a 480-unit-tall track.
+std::shared_ptr<eng::Sprite> AltitudeScalePicture();
+// A marker pointing left (the gauge's cursor, right of its track).
+std::shared_ptr<eng::Sprite> PointerPicture();
 
 // Moves and sizes an existing widget to its place.
 void Put(eng::SceneObject& widget, const Place& place);

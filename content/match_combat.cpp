@@ -20,6 +20,7 @@
 #include "engine/modules/render.h"
 #include "hud.h"
 #include "island.h"
+#include "match_feedback.h"
 #include "match_parts.h"
 #include "match/AimAssist.h"
 #include "match/CanvasScreenShot.h"
@@ -29,6 +30,7 @@
 #include "match/MapCamera.h"
 #include "match/MatchHUD.h"
 #include "match/MatchSpawner.h"
+#include "match/vInputUIController.h"
 #include "shell_templates.h"
 #include "sounds.h"
 
@@ -151,8 +153,16 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   // --- the maps ---
   auto& canvas = e.CreateUIObject("MapCanvas");
   canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
-  auto& tip = Label(canvas, "tip_text", hud::CentreOf(hud::kZoneBanner), hud::SizeOf(hud::kZoneBanner), "");
-  zone->tip_text = tip.GetComponent<eng::Text>();
+  // The zone's text over its banner's bar (ZoneBanner): the bar first, so it is drawn below.
+  auto& tip = Widget(canvas, "tip_text", hud::CentreOf(hud::kZoneBanner), hud::SizeOf(hud::kZoneBanner));
+  auto* tipBar = tip.AddComponent<eng::Image>();
+  tipBar->picture = hud::PillPicture(175, 14);
+  tipBar->color = eng::Color::Clear();
+  tipBar->raycastTarget = false;
+  auto* tipText = tip.AddComponent<eng::Text>();
+  tipText->fontSize = 36;
+  tipText->raycastTarget = false;
+  zone->tip_text = tipText;
 
   // The big map: 700 x 700 map pixels over the 1000 x 1000 island, shown on demand.
   auto& bigMap = Widget(canvas, "BigMap", {0, 0}, {720, 720});
@@ -256,6 +266,10 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   enemies->templatePath = kEnemyTemplate;
   enemies->maxSpawned = kEnemyCount;
   enemies->countDeaths = true;
+  // Each enemy gets a name for the kill feed, in spawn order.
+  enemies->onSpawn.Subscribe({enemies, "Name"}, [s = eng::Ref<MatchSpawner>(enemies)](kit::KitCharacter& c) {
+    if (s) c.displayName = EnemyName(s->spawnedCount - 1);
+  });
   for (int i = 0; i < kEnemyCount; ++i) {
     float angle = 360.0f / kEnemyCount * i * eng::math::kDeg2Rad;
     float radius = 95 + 15 * (i % 4);
@@ -326,6 +340,8 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   gauge.SetActive(false);
   hud->height_object = &gauge;
   hud->height_cursor = &cursor;
+
+  BuildCombatFeedback({hudCanvas, player, *weapon, hudCanvas.GetComponent<vInputUIController>()->shoot_btn.Get(), &bigMap, &mapButton, &tip});
 }
 
 }  // namespace content

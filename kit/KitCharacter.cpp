@@ -8,6 +8,8 @@
 
 namespace kit {
 
+const std::string& KitCharacter::ShownName() const { return displayName.empty() ? Object().Name() : displayName; }
+
 void KitCharacter::TakeDamage(const KitDamage& damage) {
   if (isDead || !std::isfinite(damage.damageValue) || damage.damageValue < 0) return;
   currentHealth = std::max(0.0f, currentHealth - damage.damageValue);

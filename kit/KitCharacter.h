@@ -26,6 +26,9 @@ class KitCharacter : public KitBehaviour {
   // The scene object whose DamageZone component this character obeys; empty: none.
   std::string zoneObjectName;
   bool isDead = false;
+  // The name the player is shown (a kill notice); empty: the object's name.
+  std::string displayName;
+  const std::string& ShownName() const;
 
   eng::Event<const KitDamage&> onReceiveDamage;
   eng::Event<> onDead;

@@ -1,5 +1,7 @@
 #include "KitHUD.h"
 
+#include <algorithm>
+
 #include "KitMotor.h"
 #include "engine/engine.h"
 
@@ -61,7 +63,8 @@ void KitHUD::UpdateHUD(KitMotor& motor) {
   if (auto* img = damageImage.Get()) {
     flashLeft_ = std::max(0.0f, flashLeft_ - dt);
     img->color = flashColor;
-    img->color.a = damageFlashSeconds > 0 ? flashColor.a * flashLeft_ / damageFlashSeconds : 0;
+    float flash = damageFlashSeconds > 0 ? flashLeft_ / damageFlashSeconds : 0;
+    img->color.a = flashColor.a * std::max(flash, std::clamp(flashFloor, 0.0f, 1.0f));
   }
   if (textLeft_ > 0) {
     textLeft_ = std::max(0.0f, textLeft_ - dt);

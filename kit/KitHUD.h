@@ -22,6 +22,9 @@ class KitHUD : public eng::Component {
   eng::Ref<eng::Text> fadeText;      // hidden until ShowText
   float damageFlashSeconds = 0.5f;
   eng::Color flashColor{0.8f, 0, 0, 0.5f};
+  // The least strength (0..1 of flashColor's alpha) the damage image keeps between flashes:
+  // games set it in UpdateExtra to keep a hurt character's view tinted.
+  float flashFloor = 0;
 
   // Follows this character's damage and death; once per character.
   void Bind(KitCharacter& character);

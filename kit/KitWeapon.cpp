@@ -1,5 +1,6 @@
 #include "KitWeapon.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -18,7 +19,7 @@ namespace {
 // The stated bounds of the list's figures.
 constexpr double kMaxDamage = 100000, kMinFireInterval = 0.01, kMaxSeconds = 60, kMinRange = 0.1, kMaxRange = 10000,
                  kMaxSpread = 89;
-constexpr int kMaxClip = 10000;
+constexpr int kMaxClip = 10000, kMaxReserve = 1000000;
 
 constexpr eng::LayerMask kShotLayers = kGroundLayers | eng::LayerBit(kLayerCharacter) | eng::LayerBit(kLayerVehicle);
 
@@ -39,6 +40,7 @@ std::optional<KitWeaponData> ReadWeapon(const std::string& asset, size_t index, 
   entry.Integer("clip", d.clip, 1, kMaxClip);
   entry.Float("reloadTime", d.reloadTime, 0, kMaxSeconds);
   entry.Float("spread", d.spread, 0, kMaxSpread);
+  entry.Integer("reserve", d.reserve, 0, kMaxReserve);
   return d;
 }
 
@@ -134,6 +136,7 @@ bool KitWeapon::Equip(int id) {
       data_ = w;
       ready_ = true;
       ammo = w.clip;
+      reserve = w.reserve;
       nextShot_ = 0;
       ShowAmmo();
       return true;
@@ -141,6 +144,7 @@ bool KitWeapon::Equip(int id) {
   }
   eng::Log::Error("KitWeapon on '" + Object().Name() + "': no weapon " + std::to_string(id) + " in " + weaponsAsset);
   ammo = 0;
+  reserve = 0;
   ShowAmmo();
   return false;
 }
@@ -152,7 +156,11 @@ bool KitWeapon::CanFire() const {
 KitShot KitWeapon::Fire(KitCharacter& shooter, eng::Vec3 origin, eng::Vec3 direction, float spreadDegrees) {
   KitShot shot;
   if (ready_ && !reloading && ammo <= 0) {
-    eng::PlayOneShotOn(*this, emptySound);
+    // A held trigger on an empty weapon clicks at the fire rate, not every frame.
+    if (GetEngine().Time() >= nextShot_) {
+      eng::PlayOneShotOn(*this, emptySound);
+      nextShot_ = GetEngine().Time() + data_.fireInterval;
+    }
     Reload();
   }
   if (!CanFire()) return shot;
@@ -182,8 +190,10 @@ KitShot KitWeapon::Fire(KitCharacter& shooter, eng::Vec3 origin, eng::Vec3 direc
       d.damageType = "Bullet";
       target->TakeDamage(d);
       shot.target = target;
+      ++hits;
       if (target->isDead) ++kills;
       eng::PlayOneShotOn(*this, target->isDead ? killSound : hitSound);
+      onHitCharacter.Raise(*target, target->isDead);
     } else if (!target && impactSound) {
       eng::AudioSystem::Of(engine).PlayClipAtPoint(impactSound(shot.rayHit), shot.rayHit.point, 0.7f);
     }
@@ -194,7 +204,7 @@ KitShot KitWeapon::Fire(KitCharacter& shooter, eng::Vec3 origin, eng::Vec3 direc
 }
 
 void KitWeapon::Reload() {
-  if (!ready_ || reloading || ammo >= data_.clip) return;
+  if (!ready_ || reloading || ammo >= data_.clip || reserve == 0) return;
   reloading = true;
   reloadDone_ = GetEngine().Time() + data_.reloadTime;
   eng::PlayOneShotOn(*this, reloadSound);
@@ -204,17 +214,21 @@ void KitWeapon::Reload() {
 void KitWeapon::OnUpdate() {
   if (reloading && GetEngine().Time() >= reloadDone_) {
     reloading = false;
-    ammo = data_.clip;
+    int wanted = data_.clip - ammo;
+    int taken = reserve < 0 ? wanted : std::min(wanted, reserve);
+    ammo += taken;
+    if (reserve >= 0) reserve -= taken;
     ShowAmmo();
   }
 }
 
 void KitWeapon::ShowAmmo() {
-  if (auto* t = ammoText.Get()) t->text = std::to_string(ammo) + "/" + std::to_string(ready_ ? data_.clip : 0);
+  if (auto* t = ammoText.Get()) t->text = std::to_string(ammo) + " / " + (reserve < 0 ? "∞" : std::to_string(reserve));
 }
 
 void KitWeapon::Publish(eng::PublishedValues& out) const {
   out.Number("ammo", ammo);
+  out.Number("reserve", reserve);
   out.Flag("reloading", reloading);
   out.Number("shots", shots);
   out.Number("kills", kills);

@@ -4,17 +4,19 @@
 // A weapon's figures come from the data asset "KitWeapons" (the match's own list; the
 // armory's catalogue is a different thing):
 //   {"weapons": [{"id": 1, "name": "Rifle", "damage": 25, "fireInterval": 0.12,
-//                 "range": 120, "clip": 30, "reloadTime": 2, "spread": 2.5}, ...]}
+//                 "range": 120, "clip": 30, "reloadTime": 2, "spread": 2.5, "reserve": 600}, ...]}
 // The list is read once per engine. A figure of the wrong type or out of range is an error
 // naming the asset, the entry, the field and the value, and keeps its default; an entry
 // without a usable id (a whole number from 1) is skipped with an error. The bounds: damage 0
 // to 100000, fireInterval 0.01 to 60 s, range 0.1 to 10000, clip 1 to 10000, reloadTime 0 to
-// 60 s, spread 0 to 89 degrees. An unknown id leaves the weapon unable to fire, with one error.
+// 60 s, spread 0 to 89 degrees, reserve 0 to 1000000 rounds (left out: a reserve without end,
+// as the AI's weapons have). An unknown id leaves the weapon unable to fire, with one error.
 //
 // A shot: only with a round in the clip, not reloading, and the fire interval passed since
 // the last shot (game time). It takes a round, casts a ray up to the weapon's range from
 // just outside the shooter's own body, and a hit on a live character of the other faction
-// deals the weapon's damage. An empty clip reloads over the reload time.
+// deals the weapon's damage. An empty clip reloads over the reload time, from the rounds the
+// weapon carries beyond its clip (the reserve); with none left there is nothing to reload.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +52,7 @@ struct KitWeaponData {
   int clip = 30;
   float reloadTime = 2;
   float spread = 2;  // degrees off the aim, at most, when not aiming
+  int reserve = -1;  // rounds carried beyond the clip when equipped; -1: without end
 };
 
 // The weapons of the asset, read once and shared; null (with an error) when it is missing or
@@ -77,12 +80,17 @@ class KitWeapon : public eng::Component {
  public:
   std::string weaponsAsset = "KitWeapons";
   int weaponId = 0;          // 0: none until equipped
-  eng::Ref<eng::Text> ammoText;  // "rounds/clip", kept current; optional
+  eng::Ref<eng::Text> ammoText;  // "clip / reserve" ("30 / 600"; "∞" without end), kept current; optional
 
   int ammo = 0;              // rounds in the clip
+  int reserve = 0;           // rounds beyond the clip; -1: without end
   bool reloading = false;
   int shots = 0;
+  int hits = 0;              // shots that hurt a character
   int kills = 0;             // characters its shots killed
+
+  // A shot hurt a character: the character, and whether the shot killed it.
+  eng::Event<KitCharacter&, bool> onHitCharacter;
 
   // Sounds, played on the AudioSource of the weapon's object when it has one: a shot is heard
   // as the far clip by a listener beyond farShotDistance.
@@ -110,7 +118,7 @@ class KitWeapon : public eng::Component {
   bool CanFire() const;
   // One shot from `shooter` along the direction; see the header comment.
   KitShot Fire(KitCharacter& shooter, eng::Vec3 origin, eng::Vec3 direction, float spreadDegrees);
-  // Starts reloading unless the clip is full or a reload runs.
+  // Starts reloading unless the clip is full, a reload runs or the reserve is empty.
   void Reload();
 
   void OnCreate() override;

@@ -15,6 +15,27 @@ std::string Whole(float v) { return std::to_string(std::lround(v)); }
 void MatchHUD::UpdateExtra(kit::KitMotor& motor) {
   UpdateText();
   UpdateHeightCursor(motor);
+  UpdateHealth(motor);
+}
+
+float MatchHUD::VignetteStrength(float share) {
+  if (!std::isfinite(share)) return 0;
+  float lost = 1 - std::clamp(share, 0.0f, 1.0f);
+  return 0.85f * std::pow(lost, 1.5f);
+}
+
+void MatchHUD::UpdateHealth(kit::KitMotor& motor) {
+  float share = motor.maxHealth > 0 ? motor.currentHealth / motor.maxHealth : 1;
+  flashFloor = VignetteStrength(share);
+  bool barShown = healthSlider && healthSlider->Object().ActiveInHierarchy();
+  if (auto* icon = health_icon.Get(); icon && icon->ActiveSelf() != barShown) icon->SetActive(barShown);
+  if (auto* t = healthValue_text.Get()) {
+    if (t->Object().ActiveSelf() != barShown) t->Object().SetActive(barShown);
+    // Whole points, rounded up so a scratch still reads 1 and not a dead 0.
+    long shown = std::isfinite(motor.currentHealth) ? std::lround(std::ceil(std::max(0.0f, motor.currentHealth))) : 0;
+    std::string text = std::to_string(shown);
+    if (t->text != text) t->text = std::move(text);
+  }
 }
 
 void MatchHUD::UpdateText() {

@@ -57,6 +57,7 @@ TEST_F(KitAssetsTest, AFigureOfTheWrongTypeOrOutOfRangeIsNamedAndKeepsItsDefault
        "KitWeapons, entry 0: damage \"25\" is not a number"},
       {"weapon", R"("range": -5)", firstWeapon([](auto& w) { return w.range; }), 100, "KitWeapons, entry 0: range -5"},
       {"weapon", R"("spread": 90)", firstWeapon([](auto& w) { return w.spread; }), 2, "KitWeapons, entry 0: spread 90"},
+      {"weapon", R"("reserve": -5)", firstWeapon([](auto& w) { return w.reserve; }), -1, "KitWeapons, entry 0: reserve -5"},
       {"camera", R"("distance": 1e300)", firstCamera([](auto& s) { return s.distance; }), 3.5f,
        "KitCameraStates, state 0: distance 1e+300"},
       {"camera", R"("height": 1e30)", firstCamera([](auto& s) { return s.height; }), 1.6f,

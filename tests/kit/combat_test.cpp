@@ -1,4 +1,6 @@
 // Weapons, factions, AI characters and the spawner on a real physics world.
+#include <fstream>
+
 #include "KitAIController.h"
 #include "KitAIMotor.h"
 #include "KitAISpawner.h"
@@ -112,6 +114,68 @@ TEST_F(CombatTest, APlayersShotsFollowTheClipTheIntervalAndTheReload) {
   input->Reload();
   EXPECT_TRUE(weapon->reloading);
   (void)player;
+}
+
+// Reloads take what the reserve holds, a part-filled clip when it runs short, and nothing
+// once it is empty: the trigger then only clicks. A weapon without a reserve figure (the AI's)
+// reloads for ever.
+TEST_F(CombatTest, ReloadsComeFromTheReserveUntilItRunsOut) {
+  TempDir dir;
+  std::ofstream(dir.Path() / "KitWeapons.json")
+      << R"({"weapons": [{"id": 1, "clip": 5, "reserve": 7, "fireInterval": 0.05, "reloadTime": 0.2},
+                         {"id": 2, "clip": 3, "fireInterval": 0.05, "reloadTime": 0.2}]})";
+  engine().GetResources().SetAssetFolders({dir.Path()});
+  Ground();
+  ArmedPlayer({50, 0, 40});
+  RunFrames(2);
+  ASSERT_TRUE(weapon->Ready());
+  auto& readout = engine().CreateUIObject("Ammo");
+  weapon->ammoText = readout.AddComponent<eng::Text>();
+  auto empty = [&](KitWeapon& w) {
+    for (int i = 0; i < 200 && w.ammo > 0; ++i) {
+      input->Shoot();
+      RunFrames(1);
+    }
+  };
+  auto reloaded = [&](KitWeapon& w) { return RunUntil([&] { return !w.reloading; }, 100); };
+  struct Step {
+    int ammo, reserve;
+    const char* text;
+  };
+  for (Step want : {Step{5, 2, "5 / 2"}, Step{2, 0, "2 / 0"}}) {
+    SCOPED_TRACE(want.text);
+    empty(*weapon);
+    ASSERT_TRUE(weapon->reloading);
+    ASSERT_TRUE(reloaded(*weapon));
+    EXPECT_EQ(weapon->ammo, want.ammo);
+    EXPECT_EQ(weapon->reserve, want.reserve);
+    EXPECT_EQ(weapon->ammoText->text, want.text);
+  }
+  empty(*weapon);
+  EXPECT_FALSE(weapon->reloading) << "nothing left to reload";
+  input->Reload();
+  EXPECT_FALSE(weapon->reloading);
+  int shots = weapon->shots;
+  for (int i = 0; i < 20; ++i) {
+    input->Shoot();
+    RunFrames(1);
+  }
+  EXPECT_EQ(weapon->shots, shots);
+  EXPECT_EQ(weapon->ammoText->text, "0 / 0");
+  EXPECT_EQ(eng::ReadPublished(weapon->Object(), "reserve")->value, 0);
+
+  auto& gun = *engine().CreateObject("Gun").AddComponent<KitWeapon>();
+  ASSERT_TRUE(gun.Equip(2));
+  EXPECT_EQ(gun.reserve, -1);
+  KitMotor& shooter = Character({60, 0, 40});
+  for (int round = 0; round < 3; ++round) {
+    while (gun.ammo > 0) {
+      gun.Fire(shooter, {60, 1.4f, 40}, {0, 0, 1}, 0);
+      RunFrames(3);
+    }
+    ASSERT_TRUE(reloaded(gun));
+    EXPECT_EQ(gun.ammo, 3);
+  }
 }
 
 // "Aim" narrows the view to the aiming state's, "Scope" further; letting go returns to the

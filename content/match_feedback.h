@@ -1,0 +1,27 @@
+#pragma once
+// The player's view of the fight on the HUD canvas: the crosshair with its markers, the damage
+// direction indicator, the edge vignette (the kit's damage image), the kill feed, the health
+// figure, the counters' icons, the zone banner's look and the styled altitude gauge.
+#include "engine/engine.h"
+#include "KitWeapon.h"
+
+class MatchHUD;
+
+namespace content {
+
+struct FeedbackParts {
+  eng::SceneObject& hudCanvas;    // the player's canvas, with its MatchHUD
+  eng::SceneObject& player;
+  kit::KitWeapon& weapon;
+  eng::SceneObject* shootButton;  // the crosshair shows with it
+  eng::SceneObject* bigMap;       // and hides while it is open
+  eng::SceneObject* mapButton;    // what opens it
+  eng::SceneObject* zoneText;     // the zone's countdown text, in the banner
+};
+
+void BuildCombatFeedback(const FeedbackParts& parts);
+
+// The enemies' names in the kill feed, in spawn order (repeating past the list).
+const char* EnemyName(int spawnIndex);
+
+}  // namespace content
