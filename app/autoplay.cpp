@@ -30,6 +30,7 @@ constexpr const char* kLossText = "菜！";
 constexpr double kResultTextWait = 2;  // seconds the result screen may take to show its verdict
 constexpr int kMatchScene = 2;
 constexpr int kMenuScene = 1;
+constexpr int kMaxPowerVideos = 20;  // rewarded videos the bot watches before a match, at most
 
 // Before the main menu, in the order the bot tries them: the protocol page's agree, the
 // privacy panel's agree, the HUAWEI login, any prompt's confirm, the start screen.
@@ -160,23 +161,32 @@ bool Autoplay::Boot() {
 }
 
 bool Autoplay::EnsurePower() {
-  // Below a level of its own choosing, the bot watches a video for a power.
+  // Below a level of its own choosing, the bot watches videos for powers, one a video, until
+  // it has that many; a balance far below zero gets a bounded number of videos.
   int low = rng_.Range(1, 4);
-  for (int tries = 0; tries < 5; ++tries) {
+  for (int videos = 0;; ++videos) {
     auto powers = NumberAt(kPowers);
     if (!powers) {
       out_ << "autoplay: stuck: the main menu shows no powers" << std::endl;
       return false;
     }
     if (*powers >= low) return true;
+    if (videos == kMaxPowerVideos) {
+      if (*powers > 0) return true;
+      out_ << "autoplay: stuck: the powers are at " << *powers << " after " << videos << " rewarded videos" << std::endl;
+      return false;
+    }
     Frames(ReactionFrames());
     Tap(kAddPower);
     if (!WaitFor([&] { return Widget(kConfirm) != nullptr; }, 10, "top-up prompt")) return false;
     Frames(ReactionFrames());
+    // The count as the menu shows it now: read in the frame the menu appears, the counter
+    // still holds its placeholder, not the stored balance.
+    int before = NumberAt(kPowers).value_or(*powers);
     Tap(kConfirm);
-    WaitFor([&] { return NumberAt(kPowers).value_or(0) > *powers; }, 10, "power from the rewarded video");
+    if (!WaitFor([&] { return NumberAt(kPowers).value_or(before) > before; }, 10, "power from the rewarded video"))
+      return false;
   }
-  return NumberAt(kPowers).value_or(0) > 0;
 }
 
 std::optional<MatchResult> Autoplay::PlayMatch() {

@@ -76,4 +76,33 @@ TEST_F(AutoplayTest, PressesTheStickBeforePushingItAndMovesIt) {
   EXPECT_GT(watch.largest, 0.5f) << "the stick never deflected; " << out.str();
 }
 
+// A stored balance below zero: the bot watches rewarded videos until it can start a match,
+// and when a bound of videos is not enough, its last line says so with the balance it reached.
+TEST_F(AutoplayTest, APowerBalanceBelowZeroIsToppedUpOrTheLineSaysWhereItStopped) {
+  struct Case {
+    int stored;
+    int exit;
+    const char* says;  // the line that ends the run, or a match's line
+  };
+  const Case cases[] = {{-5, 0, "match 1: "},
+                        {-1000, 1, "autoplay: stuck: the powers are at -980 after 20 rewarded videos\n"}};
+  for (const Case& c : cases) {
+    Restart();
+    content::Options options;
+    options.switchHost = options.ipLookupHost = "http://127.0.0.1:1";
+    content::RegisterAll(engine(), options);
+    engine().Clock().Set(app::kAutoplayClock);
+    // Stored today, so the day's refill does not replace the balance.
+    engine().GetSettings().SetInt("Powers", c.stored);
+    engine().GetSettings().SetString("LastPowerResetTime", engine().GetCulture().Format(app::kAutoplayClock));
+    ASSERT_TRUE(engine().LoadScene(0));
+    std::ostringstream out;
+    app::AutoplayOptions play;
+    play.matchLimitSeconds = 5;
+    EXPECT_EQ(app::Autoplay(engine(), out, play).Run(), c.exit) << c.stored << ": " << out.str();
+    EXPECT_NE(out.str().find(c.says), std::string::npos) << c.stored << ": " << out.str();
+    EXPECT_EQ(out.str().find("no power from the rewarded video"), std::string::npos) << c.stored << ": " << out.str();
+  }
+}
+
 }  // namespace
