@@ -124,6 +124,11 @@ std::unique_ptr<Transfer> MakeTransfer(uint64_t id, const std::string& url, Cloc
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
   set(CURLOPT_NOSIGNAL, 1L);  // no SIGALRM-based DNS time-outs on a worker thread
+#if LIBCURL_VERSION_NUM >= 0x075700
+  // A lookup given up on (the time-out ran out) is left to end on its own thread; else curl
+  // waits for the system's resolver to return, holding every transfer of the worker.
+  set(CURLOPT_QUICK_EXIT, 1L);
+#endif
   set(CURLOPT_TIMEOUT_MS, ms);
   set(CURLOPT_CONNECTTIMEOUT_MS, ms);
   set(CURLOPT_ACCEPT_ENCODING, "");

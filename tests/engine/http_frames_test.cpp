@@ -1,15 +1,40 @@
 // HTTP against the frame loop: on fixed (headless) frames an answer is seen in the frame after
 // the request whatever the server's real delay, a refused or silent server fails at the same
 // frame every run, and the scripted transport completes requests at chosen frames.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netdb.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "fixture.h"
+
+// A resolver that takes its time over names under "slow.test" (longer than the request's
+// time-out and the frame's wait past it) and then fails them; every other name goes to the
+// system's. Defined in the test executable, it comes before the C library's for libcurl.
+namespace {
+constexpr auto kSlowLookup = std::chrono::milliseconds(2500);
+std::atomic<int> slowLookups{0};
+}  // namespace
+
+extern "C" int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints, struct addrinfo** res) {
+  using Real = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
+  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "getaddrinfo"));
+  const size_t n = node ? std::strlen(node) : 0;
+  if (n >= 9 && std::strcmp(node + n - 9, "slow.test") == 0) {
+    ++slowLookups;
+    std::this_thread::sleep_for(kSlowLookup);
+    --slowLookups;
+    return EAI_NONAME;
+  }
+  return real(node, service, hints, res);
+}
 
 namespace {
 
@@ -91,6 +116,9 @@ TEST_F(HttpFramesTest, EveryRunSeesTheResultInTheFrameAfterTheRequest) {
       {"answers after a real delay", Url("/delayed"), false, ""},
       {"refuses", Refused(), true, ""},
       {"never answers", Url("/silent"), true, "timed out"},
+      // The lookup's wait counts against the request's time limit: it fails when that runs
+      // out, not when the resolver gives up.
+      {"has a name whose lookup outlasts the time-out", "http://lookup.slow.test:8080/", true, "Resolving timed out"},
   };
   for (const Case& c : cases) {
     for (int run = 0; run < 10; ++run) {
@@ -107,6 +135,9 @@ TEST_F(HttpFramesTest, EveryRunSeesTheResultInTheFrameAfterTheRequest) {
       }
     }
   }
+  // The lookups given up on end on their own threads; let them, before the process ends.
+  for (int i = 0; i < 400 && slowLookups > 0; ++i) std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(100ms);
 }
 
 TEST_F(HttpFramesTest, FramesOfRealDurationDoNotWait) {
