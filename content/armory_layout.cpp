@@ -7,8 +7,10 @@
 #include "armory/RotateObjectDisplay.h"
 #include "armory/WeaponUI.h"
 #include "armory/Weapon_Card.h"
+#include "armory_guns.h"
 #include "canvas_layers.h"
 #include "engine/modules/render.h"
+#include "screen_art.h"
 #include "shell_templates.h"
 
 namespace content {
@@ -45,9 +47,13 @@ eng::RectTransform& RectOf(eng::SceneObject& o) { return static_cast<eng::RectTr
 
 // A toggle widget with a caption; `group` keeps one of its kind on.
 eng::SceneObject& MakeToggle(eng::SceneObject& parent, std::string name, eng::Vec2 position, eng::Vec2 size,
-                             std::string caption, eng::ToggleGroup* group) {
+                             std::string caption, eng::ToggleGroup* group, ScreenArt& look) {
   auto& o = Widget(parent, std::move(name), position, size);
-  o.AddComponent<eng::Image>()->color = {0.22f, 0.26f, 0.32f, 0.9f};
+  auto* face = o.AddComponent<eng::Image>();
+  face->color = {0.22f, 0.26f, 0.32f, 0.9f};
+  look.Add(*face, [size] {
+    return art::Panel(size, 12, {0.15f, 0.18f, 0.23f, 0.92f}, {0.24f, 0.28f, 0.35f, 0.92f}, {1, 1, 1, 0.25f}, 2);
+  });
   auto* toggle = o.AddComponent<eng::Toggle>();
   if (group) group->Register(toggle);
   // The caption fills what the check box at the left edge leaves.
@@ -57,8 +63,8 @@ eng::SceneObject& MakeToggle(eng::SceneObject& parent, std::string name, eng::Ve
 
 // A card or attachment item: a toggle, its Weapon_Card and the "Image" child the card fills.
 Weapon_Card& MakeCard(eng::SceneObject& parent, std::string name, eng::Vec2 position, eng::Vec2 size,
-                      std::string caption, eng::ToggleGroup* group, int32_t id, std::string sprite) {
-  auto& o = MakeToggle(parent, std::move(name), position, size, std::move(caption), group);
+                      std::string caption, eng::ToggleGroup* group, int32_t id, std::string sprite, ScreenArt& look) {
+  auto& o = MakeToggle(parent, std::move(name), position, size, std::move(caption), group, look);
   auto& image = Widget(o, "Image", {-size.x * 0.5f + size.y * 0.5f, 0}, {size.y - 10, size.y - 10});
   image.AddComponent<eng::Image>()->raycastTarget = false;
   auto* card = o.AddComponent<Weapon_Card>();
@@ -91,24 +97,12 @@ constexpr eng::Color kSteel{0.45f, 0.47f, 0.50f, 1};
 constexpr eng::Color kWood{0.42f, 0.28f, 0.16f, 1};
 constexpr eng::Color kOptic{0.10f, 0.12f, 0.14f, 1};
 
-// Lengths of body and barrel by weapon class, so each class reads differently on the turntable.
-eng::Vec2 Proportions(WeaponType type) {
-  switch (type) {
-    case WeaponType::ShotGun: return {0.9f, 0.6f};
-    case WeaponType::Sniper_Rifle: return {1.2f, 1.1f};
-    case WeaponType::Assault_Rifle: return {1.0f, 0.6f};
-    case WeaponType::HandGun: return {0.4f, 0.15f};
-    case WeaponType::Shoot_Rifle: return {1.1f, 0.9f};
-    case WeaponType::Auto_Rifle: return {0.8f, 0.4f};
-    case WeaponType::ThrowObject: return {0.25f, 0.0f};
-  }
-  return {1, 0.5f};
-}
-
 // A model of simple parts with the four attachment groups; every attachment starts hidden.
-eng::SceneObject& MakeModel(eng::Engine& e, eng::SceneObject& container, const Weapon& w) {
+// A window dresses the parts with the class's gun meshes (GunLooks).
+eng::SceneObject& MakeModel(eng::Engine& e, eng::SceneObject& container, const Weapon& w, GunLooks& looks) {
   auto& model = e.CreateObject("Model" + std::to_string(w.weapon_id), &container.GetTransform());
-  const eng::Vec2 p = Proportions(w.weaponType);
+  looks.Add(model, w.weaponType);
+  const eng::Vec2 p = GunProportions(w.weaponType);
   const float body = p.x, barrel = p.y;
   Shape(e, model, "Body", {0, 0, 0}, {0.12f, 0.18f, body}, eng::PrimitiveShape::Box, kGunmetal);
   if (barrel > 0)
@@ -139,22 +133,31 @@ void BuildArmory(eng::Engine& e, std::shared_ptr<const WeaponItemSO> catalogue) 
   auto& container = e.CreateObject("WeaponsContainer");
   container.GetTransform().SetPosition({0, 1, 3});
   container.AddComponent<RotateObjectDisplay>();
+  auto& looks = *container.AddComponent<GunLooks>();
+  // The turntable's stand under the weapons.
+  auto& stand = e.CreateObject("Stand");
+  auto* standMesh = stand.AddComponent<eng::MeshRenderer>();
+  standMesh->shape = eng::PrimitiveShape::Cylinder;
+  standMesh->color = {0.2f, 0.22f, 0.26f, 1};
+  stand.GetTransform().SetPosition({0, 0.7f, 3});
+  stand.GetTransform().SetLocalScale({1.1f, 0.03f, 1.1f});
 
   auto& canvas = e.CreateUIObject("Canvas");
   canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
   auto& screen = e.CreateUIObject("WeaponUI", &canvas.GetTransform());
   RectOf(screen).Stretch();
   auto* ui = screen.AddComponent<WeaponUI>();
+  auto& look = *screen.AddComponent<ScreenArt>();
   ui->weaponDataSO = catalogue;
   ui->weaponsContainer = &container;
 
-  MakeButton(screen, "Button", {-860, 480}, {160, 80}, "返回");
+  ScreenButton(screen, "Button", {-815, 480}, {230, 90}, "返回", art::icon::kBack, art::kPrimary, look);
 
   auto& tabs = Widget(screen, "WeaponTabs", {0, 480}, {1200, 80});
   auto* tabGroup = tabs.AddComponent<eng::ToggleGroup>();
   for (int i = 0; i < WeaponUI::kWeaponCategories; ++i) {
     auto& tab = MakeToggle(tabs, "Tab" + std::to_string(i + 1), {-510.0f + 170.0f * i, 0}, {160, 70},
-                           kCategoryNames[i], tabGroup);
+                           kCategoryNames[i], tabGroup, look);
     ui->toggles_weaponItem[i] = tab.GetComponent<eng::Toggle>();
   }
 
@@ -179,10 +182,10 @@ void BuildArmory(eng::Engine& e, std::shared_ptr<const WeaponItemSO> catalogue) 
       }
       // The screen matches cards by id and the first entry wins, so later twins get no card.
       if (!seen.insert(w.weapon_id).second) continue;
-      auto& model = MakeModel(e, container, w);
+      auto& model = MakeModel(e, container, w, looks);
       Weapon_Card& card = MakeCard(*groups[category], "Card" + std::to_string(w.weapon_id),
                                    {0, 320.0f - 110.0f * filled[category]++}, {480, 100}, w.weapon_name,
-                                   cardGroup, w.weapon_id, "weapon_" + std::to_string(w.weapon_id));
+                                   cardGroup, w.weapon_id, "weapon_" + std::to_string(w.weapon_id), look);
       card.weapon_object = &model;
     }
   }
@@ -191,7 +194,7 @@ void BuildArmory(eng::Engine& e, std::shared_ptr<const WeaponItemSO> catalogue) 
   auto* equipTabGroup = equipTabs.AddComponent<eng::ToggleGroup>();
   for (int l = 0; l < WeaponUI::kEquipTabs; ++l)
     ui->equipCategories[l] = &MakeToggle(equipTabs, "Equip" + std::to_string(l + 1), {-180.0f + 180.0f * l, 0},
-                                         {170, 70}, kEquipTabNames[l], equipTabGroup);
+                                         {170, 70}, kEquipTabNames[l], equipTabGroup, look);
 
   auto& panels = Widget(screen, "EquipPanels", {0, -440}, {1000, 110});
   for (size_t i = 0; i < kPanels.size(); ++i) {
@@ -201,14 +204,18 @@ void BuildArmory(eng::Engine& e, std::shared_ptr<const WeaponItemSO> catalogue) 
     for (size_t k = 0; k < kPanels[i].size(); ++k) {
       const AttachmentItem& item = kPanels[i][k];
       MakeCard(panel, item.name, {-400.0f + 200.0f * k, 0}, {190, 100}, item.label, itemGroup,
-               static_cast<int32_t>(item.type), std::string("equip_") + item.name);
+               static_cast<int32_t>(item.type), std::string("equip_") + item.name, look);
     }
     ui->equipObjectCategories[i] = &panel;
   }
 
   auto& info = Widget(screen, "Info", {650, 150}, {560, 600});
+  Card(info, look, {560, 600}, 24);
   ui->name_text = Label(info, "name_text", {0, 240}, {540, 80}, "").GetComponent<eng::Text>();
+  ui->name_text->fontSize = 52;
+  ui->name_text->color = art::kGold;
   ui->bullet_text = Label(info, "bullet_text", {0, 160}, {540, 60}, "").GetComponent<eng::Text>();
+  ui->bullet_text->color = art::kMuted;
   ui->description_text = Label(info, "description_text", {0, -40}, {540, 300}, "").GetComponent<eng::Text>();
 }
 

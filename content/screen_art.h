@@ -50,6 +50,16 @@ inline constexpr eng::Color kCardTop{0.10f, 0.13f, 0.19f, 0.82f};
 inline constexpr eng::Color kCardBottom{0.05f, 0.07f, 0.11f, 0.88f};
 inline constexpr eng::Color kCardBorder{1, 1, 1, 0.22f};
 
+// A button's face: its flat colour (before a window makes its picture) and the picture's
+// gradient.
+struct ButtonLook {
+  eng::Color flat;
+  eng::Color bottom, top;
+};
+inline constexpr ButtonLook kPrimary{kOrange, {0.86f, 0.47f, 0.07f, 1}, {0.98f, 0.66f, 0.16f, 1}};
+inline constexpr ButtonLook kSecondary{{0.2f, 0.34f, 0.5f, 1}, {0.15f, 0.27f, 0.42f, 0.95f}, {0.25f, 0.42f, 0.6f, 0.95f}};
+inline constexpr ButtonLook kGoodLook{kGood, {0.2f, 0.62f, 0.32f, 1}, {0.33f, 0.82f, 0.47f, 1}};
+
 // Characters of the Material Design Icons face (Debian's fonts-materialdesignicons-webfont,
 // version 1.6) the screens use, besides the match's own.
 namespace icon {

@@ -24,17 +24,6 @@ eng::SceneObject& Backdrop(eng::SceneObject& parent, std::string name, eng::Colo
   return o;
 }
 
-// A picture that only a window fills: clear until its ScreenArt makes it.
-eng::SceneObject& Picture(eng::SceneObject& parent, std::string name, eng::Vec2 position, eng::Vec2 size,
-                          ScreenArt& look, std::function<art::Picture()> make, eng::Color color = eng::Color::White()) {
-  auto& o = Widget(parent, std::move(name), position, size);
-  auto* image = o.AddComponent<eng::Image>();
-  image->color = eng::Color::Clear();
-  image->raycastTarget = false;
-  look.Add(*image, std::move(make), color);
-  return o;
-}
-
 // A text with a soft dark copy under it, so it reads over the 3D view.
 eng::SceneObject& ShadowedLabel(eng::SceneObject& parent, std::string name, eng::Vec2 position, eng::Vec2 size,
                                 std::string text, int fontSize, eng::Color color) {
@@ -44,36 +33,6 @@ eng::SceneObject& ShadowedLabel(eng::SceneObject& parent, std::string name, eng:
   auto& o = Label(parent, std::move(name), position, size, std::move(text));
   o.GetComponent<eng::Text>()->fontSize = fontSize;
   o.GetComponent<eng::Text>()->color = color;
-  return o;
-}
-
-struct ButtonLook {
-  eng::Color flat;          // without a window's picture
-  eng::Color bottom, top;   // the picture's gradient
-};
-const ButtonLook kPrimary{art::kOrange, {0.86f, 0.47f, 0.07f, 1}, {0.98f, 0.66f, 0.16f, 1}};
-const ButtonLook kSecondary{{0.2f, 0.34f, 0.5f, 1}, {0.15f, 0.27f, 0.42f, 0.95f}, {0.25f, 0.42f, 0.6f, 0.95f}};
-const ButtonLook kGoodLook{art::kGood, {0.2f, 0.62f, 0.32f, 1}, {0.33f, 0.82f, 0.47f, 1}};
-
-// A screen button: a rounded, lit face with its caption, an icon before the caption when
-// `icon` is given (the icon face's character; nothing shows for it without the face).
-eng::SceneObject& ScreenButton(eng::SceneObject& parent, std::string name, eng::Vec2 position, eng::Vec2 size,
-                               std::string caption, const char* icon, const ButtonLook& look, ScreenArt& art) {
-  auto& o = MakeButton(parent, std::move(name), position, size, std::move(caption));
-  auto* image = o.GetComponent<eng::Image>();
-  image->color = look.flat;
-  const float radius = std::min(size.y * 0.5f, 28.0f);
-  art.Add(*image, [=] { return art::Panel(size, radius, look.bottom, look.top, {1, 1, 1, 0.35f}, 3); });
-  auto* label = o.GetTransform().Find("Label")->Object().GetComponent<eng::Text>();
-  label->fontSize = static_cast<int>(std::clamp(size.y * 0.36f, 30.0f, 56.0f));
-  if (icon) {
-    const float side = size.y * 0.62f;
-    auto& mark = Label(o, "Icon", {-size.x * 0.5f + size.y * 0.55f, 0}, {side, side}, "");
-    mark.GetComponent<eng::Text>()->icon = icon;
-    mark.GetComponent<eng::Text>()->color = {1, 1, 1, 0.95f};
-    // The caption moves right of the icon.
-    static_cast<eng::RectTransform&>(label->GetTransform()).SetAnchoredPosition({size.y * 0.3f, 0});
-  }
   return o;
 }
 
@@ -87,16 +46,7 @@ void BuildStartUI(eng::SceneObject& root) {
           {1, 1, 1, 0.5f});
   Picture(bg, "Logo", {0, 330}, {1180, 230}, look, art::Logo);
   ShadowedLabel(bg, "Title", {0, 175}, {1000, 100}, "最后的圈", 68, {1, 0.95f, 0.85f, 1});
-  ScreenButton(bg, "StartGame", {0, -300}, {480, 140}, "开始游戏", art::icon::kPlay, kPrimary, look);
-}
-
-// A dark rounded card for a group of widgets; it takes no taps.
-eng::Image& Card(eng::SceneObject& o, ScreenArt& look, eng::Vec2 size, float radius) {
-  auto* face = o.AddComponent<eng::Image>();
-  face->color = {0.06f, 0.08f, 0.12f, 0.75f};
-  face->raycastTarget = false;
-  look.Add(*face, [=] { return art::Panel(size, radius, art::kCardBottom, art::kCardTop, art::kCardBorder, 3); });
-  return *face;
+  ScreenButton(bg, "StartGame", {0, -300}, {480, 140}, "开始游戏", art::icon::kPlay, art::kPrimary, look);
 }
 
 // A balance on the menu's top bar: its icon, what it is, the number, and its "+" (a top-up
@@ -116,7 +66,7 @@ void BalancePanel(eng::SceneObject& bg, const std::string& panelName, const std:
   auto& add = MakeButton(panel, "Add", {150, 0}, {80, 80}, "+");
   add.GetComponent<eng::Image>()->color = art::kGood;
   look.Add(*add.GetComponent<eng::Image>(),
-           [] { return art::Panel({80, 80}, 40, kGoodLook.bottom, kGoodLook.top, {1, 1, 1, 0.5f}, 3); });
+           [] { return art::Panel({80, 80}, 40, art::kGoodLook.bottom, art::kGoodLook.top, {1, 1, 1, 0.5f}, 3); });
   add.GetTransform().Find("Label")->Object().GetComponent<eng::Text>()->fontSize = 52;
 }
 
@@ -133,8 +83,8 @@ void BuildMainUI(eng::SceneObject& root) {
 
   // Bottom right, under the right thumb: the match, and the armory above it.
   auto& panel = Widget(bg, "Panel", {570, -300}, {560, 320});
-  ScreenButton(panel, "StartGame", {0, -50}, {540, 150}, "开始游戏", art::icon::kPlay, kPrimary, look);
-  ScreenButton(panel, "WeaponRepository", {0, 100}, {460, 100}, "武器库", art::icon::kArmory, kSecondary, look);
+  ScreenButton(panel, "StartGame", {0, -50}, {540, 150}, "开始游戏", art::icon::kPlay, art::kPrimary, look);
+  ScreenButton(panel, "WeaponRepository", {0, 100}, {460, 100}, "武器库", art::icon::kArmory, art::kSecondary, look);
 
   AddSoundVolumeSlider(bg, {-690, -450});
 
@@ -165,7 +115,7 @@ void BuildMainUI(eng::SceneObject& root) {
   auto& hint = Label(box, "Hint", {0, -95}, {320, 50}, "");
   hint.GetComponent<eng::Text>()->fontSize = 26;
   hint.GetComponent<eng::Text>()->color = art::kMuted;
-  ScreenButton(box, "open", {0, -165}, {230, 84}, "打开", art::icon::kGift, kPrimary, look);
+  ScreenButton(box, "open", {0, -165}, {230, 84}, "打开", art::icon::kGift, art::kPrimary, look);
   box.AddComponent<Treasure>();
   box.AddComponent<TreasureHint>()->hint = hint.GetComponent<eng::Text>();
   GiveTreasureSound(box);
@@ -226,7 +176,7 @@ void BuildEndUI(eng::SceneObject& root) {
   ResultTile(figures, "Placing", {-350, 0}, art::icon::kTrophy, "排名", look);
   ResultTile(figures, "Kills", {0, 0}, art::icon::kKills, "击败", look);
   ResultTile(figures, "Coins", {350, 0}, art::icon::kCoin, "金币", look);
-  ScreenButton(root, "ReturnMain", {0, -300}, {440, 130}, "返回主页", art::icon::kHome, kPrimary, look);
+  ScreenButton(root, "ReturnMain", {0, -300}, {440, 130}, "返回主页", art::icon::kHome, art::kPrimary, look);
   auto* card = root.AddComponent<ResultCard>();
   card->ribbon = ribbon.GetComponent<eng::Image>();
   card->shadow = root.GetTransform().Find("TextShadow")->Object().GetComponent<eng::Text>();
@@ -260,6 +210,48 @@ void BuildPromptWnd(eng::SceneObject& root) {
 }
 
 }  // namespace
+
+// A picture that only a window fills: clear until its ScreenArt makes it.
+eng::SceneObject& Picture(eng::SceneObject& parent, std::string name, eng::Vec2 position, eng::Vec2 size,
+                          ScreenArt& look, std::function<art::Picture()> make, eng::Color color) {
+  auto& o = Widget(parent, std::move(name), position, size);
+  auto* image = o.AddComponent<eng::Image>();
+  image->color = eng::Color::Clear();
+  image->raycastTarget = false;
+  look.Add(*image, std::move(make), color);
+  return o;
+}
+
+// A screen button: a rounded, lit face with its caption, an icon before the caption when
+// `icon` is given (the icon face's character; nothing shows for it without the face).
+eng::SceneObject& ScreenButton(eng::SceneObject& parent, std::string name, eng::Vec2 position, eng::Vec2 size,
+                               std::string caption, const char* icon, const art::ButtonLook& face, ScreenArt& look) {
+  auto& o = MakeButton(parent, std::move(name), position, size, std::move(caption));
+  auto* image = o.GetComponent<eng::Image>();
+  image->color = face.flat;
+  const float radius = std::min(size.y * 0.5f, 28.0f);
+  look.Add(*image, [=] { return art::Panel(size, radius, face.bottom, face.top, {1, 1, 1, 0.35f}, 3); });
+  auto* label = o.GetTransform().Find("Label")->Object().GetComponent<eng::Text>();
+  label->fontSize = static_cast<int>(std::clamp(size.y * 0.36f, 30.0f, 56.0f));
+  if (icon) {
+    const float side = size.y * 0.62f;
+    auto& mark = Label(o, "Icon", {-size.x * 0.5f + size.y * 0.55f, 0}, {side, side}, "");
+    mark.GetComponent<eng::Text>()->icon = icon;
+    mark.GetComponent<eng::Text>()->color = {1, 1, 1, 0.95f};
+    // The caption moves right of the icon.
+    static_cast<eng::RectTransform&>(label->GetTransform()).SetAnchoredPosition({size.y * 0.3f, 0});
+  }
+  return o;
+}
+
+// A dark rounded card for a group of widgets; it takes no taps.
+eng::Image& Card(eng::SceneObject& o, ScreenArt& look, eng::Vec2 size, float radius) {
+  auto* face = o.AddComponent<eng::Image>();
+  face->color = {0.06f, 0.08f, 0.12f, 0.75f};
+  face->raycastTarget = false;
+  look.Add(*face, [=] { return art::Panel(size, radius, art::kCardBottom, art::kCardTop, art::kCardBorder, 3); });
+  return *face;
+}
 
 eng::SceneObject& Widget(eng::SceneObject& parent, std::string name, eng::Vec2 position, eng::Vec2 size) {
   auto& o = parent.GetEngine().CreateUIObject(std::move(name), &parent.GetTransform());

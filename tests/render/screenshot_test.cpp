@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "armory_guns.h"
 #include "match/PlaneController.h"
 #include "shell/DataItem.h"
 #include "window_fixture.h"
@@ -130,12 +131,26 @@ TEST_F(ScreenshotTest, LoadingScreen) {
       << "the bar does not show the progress";
 }
 
+// The armory's first weapon on its turntable, drawn as a gun (the window dresses the models'
+// parts with the class's meshes), between the list and the description.
 TEST_F(ScreenshotTest, Armory) {
   engine().LoadScene(3);
   RunFrames(5);
   render::Image shot = Shot();
   EXPECT_TRUE(MatchesGolden(shot, "armory"));
-  ExpectCaptioned(shot, "WeaponUI/Button");
+  ExpectCaptioned(shot, "WeaponUI/Button", kButton, 0.13f, 3);
+  auto* looks = Find("WeaponsContainer")->GetComponent<content::GunLooks>();
+  ASSERT_TRUE(looks && looks->Dressed());
+  eng::SceneObject* body = Find("WeaponsContainer/Model1001/Body");
+  ASSERT_TRUE(body);
+  auto* mesh = body->GetComponent<eng::MeshRenderer>()->mesh.get();
+  ASSERT_TRUE(mesh);
+  EXPECT_GT(mesh->TriangleCount(), 40u) << "the receiver is still a box";
+  // The gun fills a good share of the band it lies in; the camera's background the rest.
+  const int x0 = kWidth * 3 / 10, x1 = kWidth * 7 / 10, y0 = kHeight * 45 / 100, y1 = kHeight * 57 / 100;
+  const int band = (x1 - x0) * (y1 - y0);
+  int background = render::CountColor(shot, x0, y0, x1 - x0, y1 - y0, {0.27f, 0.31f, 0.37f, 1}, 0.05f);
+  EXPECT_GT(band - background, band / 8) << "no gun in the middle of the view";
 }
 
 TEST_F(ScreenshotTest, TouchScene) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "armory_guns.h"
 #include "armory/RotateObjectDisplay.h"
 #include "armory/WeaponUI.h"
 #include "armory_layout.h"
@@ -251,4 +256,44 @@ TEST_F(ArmoryScreenTest, ModelsAreSimpleShapesForTheWindowToDraw) {
   for (const char* path : {"01miaozhun/Sight4x", "02xiaoying/Suppressor", "03buchang/Compensator", "04Grip1/Grip"})
     EXPECT_NE(model.Find(path)->Object().GetComponent<eng::MeshRenderer>(), nullptr) << path;
   EXPECT_EQ(model.Find("01miaozhun")->Object().GetComponent<eng::MeshRenderer>(), nullptr);
+  // The gun meshes are a window's: headless frames leave the plain shapes.
+  RunFrames(3);
+  EXPECT_FALSE(Find("WeaponsContainer")->GetComponent<content::GunLooks>()->Dressed());
+  EXPECT_EQ(body->mesh, nullptr);
+}
+
+// Each class's gun and each attachment is closed and faces outwards: every edge one triangle
+// runs along is run the other way by another, so no face is missing or turned inside out
+// (the window culls back faces) and no side shows a hole while the model turns.
+TEST(GunMeshesTest, EveryGunAndAttachmentIsClosed) {
+  auto closed = [](const eng::Mesh& mesh) {
+    std::map<std::pair<std::tuple<int, int, int>, std::tuple<int, int, int>>, int> edges;
+    auto key = [](eng::Vec3 p) {
+      return std::tuple<int, int, int>(static_cast<int>(std::lround(p.x * 1e4)), static_cast<int>(std::lround(p.y * 1e4)),
+                                       static_cast<int>(std::lround(p.z * 1e4)));
+    };
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+      for (int k = 0; k < 3; ++k) {
+        auto a = key(mesh.vertices[mesh.indices[t + k]].position);
+        auto b = key(mesh.vertices[mesh.indices[t + (k + 1) % 3]].position);
+        ++edges[std::pair{a, b}];
+      }
+    for (const auto& [edge, count] : edges) {
+      auto back = edges.find(std::pair{edge.second, edge.first});
+      if (back == edges.end() || back->second != count) return false;
+    }
+    return !edges.empty();
+  };
+  for (int type = 0; type <= static_cast<int>(WeaponType::ThrowObject); ++type) {
+    SCOPED_TRACE(type);
+    content::GunMeshes gun = content::MakeGunMeshes(static_cast<WeaponType>(type));
+    ASSERT_TRUE(gun.body);
+    for (const auto& mesh : {gun.body, gun.barrel, gun.stock})
+      if (mesh) EXPECT_TRUE(closed(*mesh)) << mesh->name;
+  }
+  content::AttachmentMeshes parts = content::MakeAttachmentMeshes();
+  for (const auto& mesh : {parts.sights[0], parts.sights[1], parts.sights[4], parts.suppressor, parts.compensator, parts.grip}) {
+    ASSERT_TRUE(mesh);
+    EXPECT_TRUE(closed(*mesh)) << mesh->name;
+  }
 }
