@@ -29,6 +29,8 @@ namespace {
 // buffers and is refused.
 constexpr int kMaxWidth = 7680;
 constexpr int kMaxHeight = 4320;
+// The largest match the command line asks for: the genre's hundred.
+constexpr int kMaxParticipants = 100;
 
 // Log lines the scenario runner keeps since the last `mark` (a menu-match-menu loop logs a few
 // hundred); a long run without a `mark` stays bounded too.
@@ -129,6 +131,9 @@ int Run(int argc, char** argv, const app::Recording* replay, const std::string& 
   cli.add_flag("--test-panel", testPanel, "open the channel test panel");
   cli.add_option("--input", inputMode, "controls for this run: touch (on-screen sticks) or keyboard (keys and mouse)")
       ->check(CLI::IsMember({"touch", "keyboard"}));
+  int participants = content::kDefaultParticipants;
+  app::AddInteger(cli, "--participants", participants, 2, kMaxParticipants,
+                  "everyone in a match, the player included (default 15)");
   app::AddUnsigned(cli, "--seed", seed, "seed of the game's random numbers (the same seed replays the same run)");
   app::AddInteger(cli, "--scene", startScene, 0, INT32_MAX, "build index to start in instead of the start scene (QA)");
   std::string recordFile, replayFile;
@@ -314,6 +319,7 @@ int Run(int argc, char** argv, const app::Recording* replay, const std::string& 
   options.switchHost = switchHost;
   options.ipLookupHost = ipLookupHost;
   options.inputMode = inputMode;
+  options.participants = participants;
   content::RegisterAll(engine, options);
   if (sound && sound->Open()) eng::AudioSystem::Of(engine).MakeAllClips();  // at start, not mid-game
   app::Recorder recorder;

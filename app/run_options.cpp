@@ -19,7 +19,7 @@ constexpr ReplayOption kReplayOptions[] = {
     {"--scene", true},     {"--seed", true},        {"--input", true},         {"--autoplay", false},
     {"--matches", true},   {"--match-limit", true}, {"--memory", false},       {"--width", true},
     {"--height", true},    {"--font", true},        {"--font-index", true},    {"--overlay", false},
-    {"--mute", false},
+    {"--mute", false},     {"--participants", true},
 };
 const ReplayOption* FindReplayOption(const std::string& name) {
   for (const auto& o : kReplayOptions)

@@ -2,7 +2,9 @@
 // companion alive and fighting, the zone shrinking, the maps, icons and compass updating,
 // physics included. Health is topped up every frame so that nobody leaves the match. The
 // driving variant has the player at the wheel of the car standing nearest the landing, full
-// throttle with the wheel half turned, circling while the fight goes on.
+// throttle with the wheel half turned, circling while the fight goes on. The scale variant
+// runs the match with N participants (the player and N - 1 enemies, spread over the zone
+// beyond the first 14), 2 s after the match started, to show how a frame grows with N.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -19,16 +21,19 @@
 
 namespace {
 
-void RunFull(benchmark::State& state, bool driving) {
+void RunFull(benchmark::State& state, bool driving, int participants = content::kDefaultParticipants,
+             double secondsAfterStart = 32) {
   {
-    bench::ShippedGame game("full");
+    content::Options options;
+    options.participants = participants;
+    bench::ShippedGame game("full", options);
     eng::Engine& engine = game.engine();
     engine.LoadScene(2);
     engine.Step();
     engine.Find("PlaneDirector")->GetComponent<PlaneController>()->StartFreefall();
     // The descent, then the 30 s countdown: the zone is shrinking from here on.
     for (int i = 0; i < 6000 && !(DataItem::Instance && DataItem::Instance->isGameStart); ++i) engine.Step();
-    engine.RunSeconds(32);
+    engine.RunSeconds(secondsAfterStart);
     std::vector<eng::Ref<kit::KitCharacter>> everyone;
     for (kit::KitCharacter* c : engine.FindObjectsOfType<kit::KitCharacter>())
       if (!c->isDead) everyone.emplace_back(c);
@@ -36,8 +41,10 @@ void RunFull(benchmark::State& state, bool driving) {
     for (kit::KitAIMotor* ai : engine.FindObjectsOfType<kit::KitAIMotor>())
       enemies += !ai->isDead && ai->faction == kit::KitFaction::Enemy;
     CircleManager* zone = CircleManager::Instance.Get();
-    if (everyone.size() != 16 || enemies != 14 || !zone || !zone->can_move) {
-      state.SkipWithError("the match is not running with the player, 14 enemies and the companion");
+    // The player, the enemies and the companion; the zone shrinks after the 30 s countdown.
+    const bool running = zone && (zone->can_move || secondsAfterStart < 30);
+    if (static_cast<int>(everyone.size()) != participants + 1 || enemies != participants - 1 || !running) {
+      state.SkipWithError("the match is not running with the player, every enemy and the companion");
       return;
     }
     VehicleController* car = nullptr;
@@ -71,5 +78,12 @@ BENCHMARK(BM_MatchFrame_Full)->Unit(benchmark::kMicrosecond);
 
 void BM_MatchFrame_Full_Driving(benchmark::State& state) { RunFull(state, true); }
 BENCHMARK(BM_MatchFrame_Full_Driving)->Unit(benchmark::kMicrosecond);
+
+void BM_MatchFrame_Scale(benchmark::State& state) {
+  RunFull(state, false, static_cast<int>(state.range(0)), 2);
+  state.counters["participants"] = static_cast<double>(state.range(0));
+}
+// A fixed 10 s of play for every N, so each size is timed over the same stretch of the match.
+BENCHMARK(BM_MatchFrame_Scale)->Arg(15)->Arg(30)->Arg(60)->Arg(120)->Arg(240)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace bench {
 
 class ShippedGame {
  public:
-  explicit ShippedGame(const std::string& tag)
+  explicit ShippedGame(const std::string& tag, const content::Options& options = {})
       : data_(std::filesystem::temp_directory_path() / ("lastcircle-bench-" + tag + "-" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(data_);
     eng::EngineConfig config;
@@ -25,7 +25,7 @@ class ShippedGame {
     engine_->GetLog().AddSink(std::make_shared<NullSink>());
     stub_ = std::make_shared<host::StubHost>(*engine_, host::StubHostConfig{});
     engine_->SetCurrentActivity(stub_);
-    content::RegisterAll(*engine_, {});
+    content::RegisterAll(*engine_, options);
     engine_->LoadScene(1);
     engine_->RunFrames(5);
   }

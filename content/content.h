@@ -7,11 +7,15 @@
 
 namespace content {
 
+// How many take part in a match, the player included: 15 unless the run says otherwise.
+inline constexpr int kDefaultParticipants = 15;
+
 struct Options {
   bool testPanel = false;    // open the channel test panel over the framework root
   std::string switchHost;    // scheme://host[:port] of the remote switch file
   std::string ipLookupHost;  // scheme://host[:port] of the IP lookup
   std::string inputMode;     // "touch" or "keyboard" for this run, over the stored setting
+  int participants = kDefaultParticipants;  // the player and participants - 1 enemies (at least 2)
 };
 
 void RegisterAll(eng::Engine& engine, const Options& options);

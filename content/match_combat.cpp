@@ -1,8 +1,10 @@
 #include "match_combat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KitAIController.h"
 #include "KitBodyLook.h"
@@ -117,10 +119,52 @@ class CaptureMark : public eng::Component {
   }
 };
 
+// Where the enemies start. The first kEnemyCount stand on a ring round the landing, 95 to 140 m
+// out; more are spread over the zone between kSpreadNear and kSpreadFar from the landing, on
+// a sunflower spiral (even cover whatever their number), every spot clear of trunks, rocks,
+// walls and the sea, so nobody starts inside one.
+constexpr float kSpotClearance = 1.2f;
+constexpr float kSpreadNear = 160, kSpreadFar = 400;
+
+std::vector<eng::Vec2> EnemySpots(const IslandLayout& island, const FlatSpot& landing, int count) {
+  std::vector<eng::Vec2> spots;
+  const int ring = std::min(count, kEnemyCount);
+  for (int i = 0; i < ring; ++i) {
+    float angle = 360.0f / kEnemyCount * i * eng::math::kDeg2Rad;
+    float radius = 95 + 15 * (i % 4);
+    spots.push_back(island.ClearSpotNear({landing.x + std::cos(angle) * radius, landing.z + std::sin(angle) * radius},
+                                         kSpotClearance));
+  }
+  const int more = count - ring;
+  if (more <= 0) return spots;
+  // Twice the spots wanted, so those the sea or the scenery takes still leave enough; the
+  // clear ones are then taken evenly along the spiral.
+  const int candidates = 2 * more;
+  constexpr float kGoldenAngle = 2.39996323f;
+  std::vector<eng::Vec2> clear;
+  for (int k = 0; k < candidates; ++k) {
+    float t = std::sqrt((k + 0.5f) / static_cast<float>(candidates));
+    float radius = kSpreadNear + (kSpreadFar - kSpreadNear) * t;
+    float angle = kGoldenAngle * static_cast<float>(k);
+    eng::Vec2 at = island.ClearSpotNear({landing.x + std::cos(angle) * radius, landing.z + std::sin(angle) * radius},
+                                        kSpotClearance);
+    if (island.IsClear(at, kSpotClearance)) clear.push_back(at);
+  }
+  for (int i = 0; i < more; ++i) {
+    if (clear.empty()) {
+      spots.push_back(spots[static_cast<size_t>(i % ring)]);  // an island all sea: share the ring's spots
+      continue;
+    }
+    size_t pick = static_cast<size_t>(static_cast<int64_t>(i) * static_cast<int64_t>(clear.size()) / more);
+    spots.push_back(clear[pick]);
+  }
+  return spots;
+}
+
 }  // namespace
 
 void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayout& island,
-                      const std::shared_ptr<eng::Texture>& islandPicture) {
+                      const std::shared_ptr<eng::Texture>& islandPicture, int enemyCount) {
   RegisterCombatTemplates(e);
   const FlatSpot& landing = kLandingFlat;
 
@@ -260,22 +304,19 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   auto& heading = e.CreateObject("targetObject_map", &mapCameraObject.GetTransform());
   mapCameraObject.AddComponent<MapCamera>()->targetObject_map = &heading.GetTransform();
 
-  // --- spawners: 14 enemies around the landing inside the zone, a companion by the player ---
+  // --- spawners: the enemies round the landing inside the zone, a companion by the player ---
   auto& spawners = e.CreateObject("Spawners");
   auto* enemies = spawners.AddComponent<MatchSpawner>();
   enemies->templatePath = kEnemyTemplate;
-  enemies->maxSpawned = kEnemyCount;
+  enemies->maxSpawned = enemyCount;
   enemies->countDeaths = true;
   // Each enemy gets a name for the kill feed, in spawn order.
   enemies->onSpawn.Subscribe({enemies, "Name"}, [s = eng::Ref<MatchSpawner>(enemies)](kit::KitCharacter& c) {
     if (s) c.displayName = EnemyName(s->spawnedCount - 1);
   });
-  for (int i = 0; i < kEnemyCount; ++i) {
-    float angle = 360.0f / kEnemyCount * i * eng::math::kDeg2Rad;
-    float radius = 95 + 15 * (i % 4);
-    // Clear of trunks, rocks and walls, so nobody starts inside one.
-    eng::Vec2 spot = island.ClearSpotNear({landing.x + std::cos(angle) * radius, landing.z + std::sin(angle) * radius}, 1.2f);
-    float x = spot.x, z = spot.y;
+  const std::vector<eng::Vec2> spots = EnemySpots(island, landing, enemyCount);
+  for (size_t i = 0; i < spots.size(); ++i) {
+    float x = spots[i].x, z = spots[i].y;
     float y = island.field->SampleHeight(x, z);
     auto& p = e.CreateObject("EnemyPoint" + std::to_string(i), &spawners.GetTransform());
     p.GetTransform().SetPosition({x, y + 0.2f, z});

@@ -7,13 +7,16 @@
 
 namespace content {
 
+// The enemies of a match of 15: the first ring of spawn points, round the landing.
+constexpr int kEnemyCount = 14;
+
 // The island is the one the scene stands on; the maps show its picture (MakeMapPicture).
+// `enemies` spawn at points spread round the landing, inside the zone.
 void BuildMatchCombat(eng::Engine& engine, eng::SceneObject& player, const IslandLayout& island,
-                      const std::shared_ptr<eng::Texture>& islandPicture);
+                      const std::shared_ptr<eng::Texture>& islandPicture, int enemies = kEnemyCount);
 
 // The zone damage that kills the player in about a minute outside (it applies every
 // physics step: 50 a second).
 constexpr float kPlayerZoneDamage = 0.035f;
-constexpr int kEnemyCount = 14;
 
 }  // namespace content

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "KitCamera.h"
 #include "KitLayers.h"
 #include "canvas_layers.h"
@@ -39,7 +41,7 @@ constexpr eng::Vec3 kPlaneStart{500, 400, 330};
 // zone comes; cars, spawners and the map widgets find their places beside these.
 void RegisterMatchScene(eng::Engine& engine, const Options& options) {
   RegisterShellTemplates(engine);
-  engine.RegisterScene(2, "Match", [inputOption = options.inputMode](eng::Engine& e) {
+  engine.RegisterScene(2, "Match", [inputOption = options.inputMode, participants = std::max(options.participants, 2)](eng::Engine& e) {
     // Started on its own (the QA path), the match builds the shell the menu would have left.
     if (!GameApp::Instance) BuildShellRoot(e, inputOption, false);
     kit::SetUpLayerCollisions(eng::PhysicsWorld::Of(e));
@@ -47,6 +49,7 @@ void RegisterMatchScene(eng::Engine& engine, const Options& options) {
     e.CreateObject("CircleManager");
     auto& stateObject = e.CreateObject("DataItem");
     auto* state = stateObject.AddComponent<DataItem>();
+    state->participants = participants;
 
     // One input root for the whole match, never under the player or a car, so a timed
     // release of a button always runs.
@@ -104,7 +107,7 @@ void RegisterMatchScene(eng::Engine& engine, const Options& options) {
     PlayerParts player = BuildPlayer(e, plane.GetTransform(), jump, cameraObject, *buttons);
     BuildMatchCars(e, *player.root, cameraObject, *buttons);
     state->player = &player.root->GetTransform();
-    BuildMatchCombat(e, *player.root, island, mapPicture);
+    BuildMatchCombat(e, *player.root, island, mapPicture, participants - 1);
     // Ahead of and above the plane, looking back at it, so the flight shows the plane and the
     // island below (the yaw stays the one walking after the landing is measured from).
     auto* followCamera = cameraObject.GetComponent<kit::KitCamera>();

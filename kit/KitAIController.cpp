@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "KitCharacterGrid.h"
 #include "engine/engine.h"
 #include "engine/published.h"
 
@@ -44,7 +45,7 @@ KitCharacter* KitAIController::FindTarget() const {
   KitCharacter* best = nullptr;
   float bestDistance = detectRange;
   eng::Vec3 at = GetTransform().Position();
-  for (KitCharacter* c : GetEngine().FindObjectsOfType<KitCharacter>()) {
+  for (KitCharacter* c : KitCharacterGrid::Of(GetEngine()).Near(at, detectRange)) {
     if (c == &self || c->isDead || FactionOf(*c) == self.faction) continue;
     float d = glm::length(c->GetTransform().Position() - at);
     if (d > bestDistance || !CanSee(*c)) continue;

@@ -50,7 +50,8 @@ void MatchHUD::UpdateText() {
     // From the count itself, so it is right also without the remaining-count text. A count
     // a host message drove past the participants (down to the 32-bit limit) shows 0 to all.
     if (auto* t = killedCount_text.Get()) {
-      killedCount = static_cast<float>(std::clamp<int64_t>(int64_t{kParticipants} - data.ai_count, 0, kParticipants));
+      killedCount = static_cast<float>(
+          std::clamp<int64_t>(int64_t{data.participants} - data.ai_count, 0, std::max(data.participants, 0)));
       t->text = Whole(killedCount);
     }
   }

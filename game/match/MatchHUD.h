@@ -10,8 +10,6 @@
 
 class MatchHUD : public kit::KitHUD {
  public:
-  static constexpr int kParticipants = 15;
-
   eng::ObjectRef still_obejct;
   eng::ObjectRef kill_obejct;
   eng::Ref<eng::Text> stillCount_text;

@@ -14,7 +14,7 @@ void DataItem::OnCreate() { Instance = this; }
 
 void DataItem::OnStart() {
   isGameStart = false;
-  ai_count = 15;
+  ai_count = participants;
   dete_obj1->SetActive(false);
   dete_obj2->SetActive(false);
 }

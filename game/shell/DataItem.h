@@ -13,6 +13,8 @@ class DataItem : public eng::Component {
 
   static eng::Ref<DataItem> Instance;
 
+  // Everyone in the match, the player included: the count each match starts from.
+  int32_t participants = 15;
   int32_t ai_count = 15;
   bool isGameOver = false;
   bool isGameStart = false;

@@ -23,6 +23,12 @@ echo "$out" | grep -q "frames replayed, no difference" || fail "replay message: 
 grep -q '"Coins":1100' "$work/restart.jsonl" || fail "the recording lacks the stored balances"
 "$bin" --replay "$work/restart.jsonl" >/dev/null 2>&1 || fail "the run on earlier balances does not replay"
 
+# A larger match keeps its size in the run line and replays with it.
+"$bin" --headless --quiet --data-dir "$work/c" --clock "$clock" --autoplay --matches 1 --match-limit 40 \
+  --participants 40 --record "$work/forty.jsonl" >/dev/null || fail "recording a match of 40"
+grep -q '"--participants","40"' "$work/forty.jsonl" || fail "the run line lacks --participants"
+"$bin" --replay "$work/forty.jsonl" >/dev/null 2>&1 || fail "the match of 40 does not replay"
+
 # A touch moved by hand is caught in the frame that reads it.
 line=$(grep -n '"event":"touch down"' "$work/tour.jsonl" | sed -n 3p)
 n=${line%%:*}

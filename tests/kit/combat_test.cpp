@@ -4,6 +4,7 @@
 #include "KitAIController.h"
 #include "KitAIMotor.h"
 #include "KitAISpawner.h"
+#include "KitCharacterGrid.h"
 #include "KitItemManager.h"
 #include "KitSpawnPoint.h"
 #include "KitWeapon.h"
@@ -370,6 +371,49 @@ TEST_F(CombatTest, AISpawnedCharactersPublishTheirHealthAndSide) {
   EXPECT_EQ(value->value, 100);
   EXPECT_EQ(eng::ReadPublished(ai.Object(), "enemy")->value, 1);
   EXPECT_EQ(eng::ReadPublished(ai.Object(), "ammo")->value, ai.GetComponent<KitWeapon>()->Data().clip);
+}
+
+}  // namespace
+
+namespace {
+
+// The grid the AI searches for targets answers what a walk of every character would, in the
+// same order, also for characters that moved a little since it was made, and forgets the
+// destroyed.
+TEST_F(CombatTest, TheCharacterGridFindsWhatAWalkFinds) {
+  eng::Random random(11);
+  std::vector<KitAIMotor*> all;
+  for (int i = 0; i < 300; ++i) {
+    KitAIMotor& ai = AI({random.Range(-400.0f, 600.0f), 0, random.Range(-300.0f, 700.0f)});
+    Disarm(ai);
+    all.push_back(&ai);
+  }
+  RunFrames(1);
+  auto walk = [&](eng::Vec3 at, float r) {
+    std::vector<KitCharacter*> out;
+    for (KitCharacter* c : engine().FindObjectsOfType<KitCharacter>())
+      if (glm::length(c->GetTransform().Position() - at) <= r) out.push_back(c);
+    return out;
+  };
+  auto grid = [&](eng::Vec3 at, float r) {
+    std::vector<KitCharacter*> out;
+    for (KitCharacter* c : KitCharacterGrid::Of(engine()).Near(at, r))
+      if (glm::length(c->GetTransform().Position() - at) <= r) out.push_back(c);
+    return out;
+  };
+  for (int i = 0; i < 50; ++i) {
+    eng::Vec3 at{random.Range(-500.0f, 700.0f), 0, random.Range(-400.0f, 800.0f)};
+    float r = random.Range(1.0f, 120.0f);
+    EXPECT_EQ(grid(at, r), walk(at, r)) << i;
+  }
+  // Moved after the grid was made in this frame: still found while within the slack.
+  eng::Vec3 from = all[0]->GetTransform().Position();
+  all[0]->GetTransform().SetPosition(from + eng::Vec3(KitCharacterGrid::kSlack * 0.9f, 0, 0));
+  EXPECT_EQ(grid(all[0]->GetTransform().Position(), 1), walk(all[0]->GetTransform().Position(), 1));
+  engine().Destroy(all[1]->Object());
+  RunFrames(1);
+  for (KitCharacter* c : KitCharacterGrid::Of(engine()).Near(from, 2000)) EXPECT_NE(c, static_cast<KitCharacter*>(all[1]));
+  EXPECT_EQ(KitCharacterGrid::Of(engine()).Near(from, 2000).size(), all.size() - 1);
 }
 
 }  // namespace
