@@ -5,8 +5,9 @@
 #include <fontconfig/fontconfig.h>
 #endif
 #include <imgui_internal.h>
-#include <stb_truetype.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,58 +15,6 @@
 #include "engine/log.h"
 
 namespace render {
-
-bool ReadFontFile(const std::string& file, std::vector<char>& data, std::string& error) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) {
-    error = "cannot read " + file + (fs::exists(file, ec) ? " (not a regular file)" : "");
-    return false;
-  }
-  const uintmax_t size = fs::file_size(file, ec);
-  if (ec || size > kMaxFontBytes) {
-    error = ec ? "cannot read " + file : file + " is larger than 64 MB, too large for a font";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  data.resize(size);
-  if (!in || !in.read(data.data(), static_cast<std::streamsize>(size))) {
-    error = "cannot read " + file;
-    return false;
-  }
-  return true;
-}
-
-namespace {
-uint32_t Big16(const std::vector<char>& d, size_t at) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(d[at]) << 8 | static_cast<unsigned char>(d[at + 1]));
-}
-uint32_t Big32(const std::vector<char>& d, size_t at) { return Big16(d, at) << 16 | Big16(d, at + 2); }
-}  // namespace
-
-std::string CheckFontTables(const std::vector<char>& data, int index) {
-  const uint64_t size = data.size();
-  if (size < 12) return "shorter than a font's header";
-  uint64_t offset = 0;
-  if (Big32(data, 0) == 0x74746366) {  // "ttcf": a collection of faces
-    const uint64_t faces = Big32(data, 8);
-    if (faces > (size - 12) / 4) return "its collection header runs past the end of the file";
-    if (index < 0 || static_cast<uint64_t>(index) >= faces) return "the collection has " + std::to_string(faces) + " faces";
-    offset = Big32(data, 12 + 4 * static_cast<size_t>(index));
-  } else if (index != 0) {
-    return "the file holds one face";
-  }
-  if (offset > size || size - offset < 12) return "its face starts past the end of the file";
-  const uint64_t tables = Big16(data, offset + 4);
-  if (tables > (size - offset - 12) / 16) return "its table directory runs past the end of the file";
-  for (uint64_t t = 0; t < tables; ++t) {
-    const size_t record = static_cast<size_t>(offset + 12 + 16 * t);
-    const uint64_t start = Big32(data, record + 8), length = Big32(data, record + 12);
-    if (start > size || length > size - start)
-      return "table '" + std::string(data.data() + record, 4) + "' runs past the end of the file";
-  }
-  return {};
-}
 
 #ifdef __EMSCRIPTEN__
 // The page has no system fonts: the build packs the Chinese face's subset that holds the
@@ -114,26 +63,27 @@ void Fonts::Init(const std::string& file, int index) {
                                           "fonts-wqy-microhei); texts show Latin letters only"
                                         : "font: " + error + "; texts show Latin letters only");
   chosen_ = {};
+  glyphs_ = FaceGlyphs();
   data_.clear();
 }
 
 bool Fonts::Load(const FontFace& face, std::string& error) {
   std::vector<char> data;
   if (!ReadFontFile(face.file, data, error)) return false;
-  auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-  // stb reads a face's tables without checking them against the file, and ImGui asserts on a
-  // face it cannot find, so the table directory is checked here first.
-  stbtt_fontinfo info;
   if (std::string why = CheckFontTables(data, face.index); !why.empty()) {
     error = face.file + " has no readable face " + std::to_string(face.index) + " (" + why + ")";
     return false;
   }
-  int offset = stbtt_GetFontOffsetForIndex(bytes, face.index);
-  if (offset < 0 || !stbtt_InitFont(&info, bytes, offset)) {
-    error = face.file + " has no readable face " + std::to_string(face.index);
+  FaceGlyphs glyphs;
+  std::string why;
+  if (!glyphs.Open(data, face.index, kBakedSize, why)) {
+    error = face.file + " has no readable face " + std::to_string(face.index) + " (" + why + ")";
     return false;
   }
   chosen_ = face;
+  // The face reads the bytes where they are: they move along with it (a vector's move keeps
+  // its buffer).
+  glyphs_ = std::move(glyphs);
   data_ = std::move(data);
   dirty_ = true;
   return true;
@@ -166,18 +116,18 @@ void Fonts::Need(std::string_view text) {
 }
 
 void Fonts::InitIcons(const std::string& file) {
+  iconGlyphs_ = FaceGlyphs();  // before the bytes it reads
   iconData_.clear();
-  std::ifstream in(file, std::ios::binary);
   std::vector<char> data;
-  if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  stbtt_fontinfo info;
-  auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-  if (data.size() < 12 || stbtt_GetFontOffsetForIndex(bytes, 0) < 0 ||
-      !stbtt_InitFont(&info, bytes, stbtt_GetFontOffsetForIndex(bytes, 0))) {
+  std::string error;
+  FaceGlyphs glyphs;
+  if (file.empty() || !ReadFontFile(file, data, error) || !CheckFontTables(data, 0).empty() ||
+      !glyphs.Open(data, 0, kBakedSize * 2, error)) {
     eng::Log::Warning("font: no icon font at " + (file.empty() ? std::string("(none given)") : file) +
                       " (install fonts-materialdesignicons-webfont); buttons show their text labels");
     return;
   }
+  iconGlyphs_ = std::move(glyphs);
   iconData_ = std::move(data);
   dirty_ = true;
 }
@@ -186,53 +136,79 @@ void Fonts::NeedIcon(std::string_view icon) {
   if (MarkSeen(icon, iconSeen_)) dirty_ = true;
 }
 
+namespace {
+
+// A glyph waiting for its place in the atlas.
+struct Pending {
+  int rect;
+  FaceGlyphs::Glyph glyph;
+};
+
+// Adds the code point's glyph from `from` to `font` as a custom rectangle of the atlas, placed
+// as the face places it on a line of the font's height.
+void AddGlyph(ImFontAtlas& atlas, ImFont* font, const FaceGlyphs& from, ImWchar c, std::vector<Pending>& pending) {
+  auto glyph = from.Render(c);
+  if (!glyph) return;
+  ImVec2 offset(std::round(glyph->left), std::round(from.Ascent()) - glyph->top);
+  int rect = atlas.AddCustomRectFontGlyph(font, c, std::max(1, glyph->width), std::max(1, glyph->height),
+                                          std::round(glyph->advance), offset);
+  pending.push_back({rect, std::move(*glyph)});
+}
+
+// A font of its own in the atlas whose glyphs come from a face: ImGui's built-in face lends it
+// only a space, sized to the face's pixel height.
+ImFont* FaceFont(ImFontAtlas& atlas, float size) {
+  static const ImWchar kSpace[] = {0x20, 0x20, 0};
+  ImFontConfig config;
+  config.SizePixels = size;
+  config.GlyphRanges = kSpace;
+  return atlas.AddFontDefault(&config);
+}
+
+}  // namespace
+
 void Fonts::Rebuild() {
   if (!dirty_) return;
   dirty_ = false;
   ImGuiIO& io = ImGui::GetIO();
-  io.Fonts->Clear();
-  ImFontGlyphRangesBuilder builder;
-  builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
-  for (size_t c = 0x20; c < seen_.size(); ++c)
-    if (seen_[c]) builder.AddChar(static_cast<ImWchar>(c));
-  ranges_.clear();
-  builder.BuildRanges(&ranges_);
+  ImFontAtlas& atlas = *io.Fonts;
+  atlas.Clear();
+  std::vector<Pending> pending;
   face_ = nullptr;
-  if (!data_.empty()) {
-    ImFontConfig config;
-    config.FontNo = chosen_.index;
-    config.FontDataOwnedByAtlas = false;
-    config.OversampleH = 1;
-    config.OversampleV = 1;
-    config.PixelSnapH = true;
-    face_ = io.Fonts->AddFontFromMemoryTTF(data_.data(), static_cast<int>(data_.size()), kBakedSize, &config,
-                                           ranges_.Data);
-  }
-  if (!face_) {
+  if (glyphs_.IsOpen()) {
+    face_ = FaceFont(atlas, kBakedSize);
+    for (const ImWchar* r = atlas.GetGlyphRangesDefault(); r[0]; r += 2)
+      for (unsigned c = r[0]; c <= r[1]; ++c) AddGlyph(atlas, face_, glyphs_, static_cast<ImWchar>(c), pending);
+    for (size_t c = 0x100; c < seen_.size(); ++c)
+      if (seen_[c]) AddGlyph(atlas, face_, glyphs_, static_cast<ImWchar>(c), pending);
+  } else {
     ImFontConfig config;
     config.SizePixels = kBakedSize;
-    face_ = io.Fonts->AddFontDefault(&config);
+    face_ = atlas.AddFontDefault(&config);
   }
   icons_ = nullptr;
-  ImFontGlyphRangesBuilder iconBuilder;
-  bool anyIcon = false;
-  for (size_t c = 0x20; c < iconSeen_.size(); ++c)
-    if (iconSeen_[c]) {
-      iconBuilder.AddChar(static_cast<ImWchar>(c));
-      anyIcon = true;
-    }
-  if (!iconData_.empty() && anyIcon) {
-    iconRanges_.clear();
-    iconBuilder.BuildRanges(&iconRanges_);
-    ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;
-    config.OversampleH = 2;
-    config.OversampleV = 2;
-    icons_ = io.Fonts->AddFontFromMemoryTTF(iconData_.data(), static_cast<int>(iconData_.size()), kBakedSize * 2,
-                                            &config, iconRanges_.Data);
+  if (iconGlyphs_.IsOpen() && std::find(iconSeen_.begin() + 0x20, iconSeen_.end(), true) != iconSeen_.end()) {
+    icons_ = FaceFont(atlas, kBakedSize * 2);
+    for (size_t c = 0x20; c < iconSeen_.size(); ++c)
+      if (iconSeen_[c]) AddGlyph(atlas, icons_, iconGlyphs_, static_cast<ImWchar>(c), pending);
   }
-  io.Fonts->TexDesiredWidth = 4096;
-  io.Fonts->Build();
+  atlas.TexDesiredWidth = 4096;
+  atlas.Build();
+  // The glyphs' coverage into their rectangles; the backend makes its texture from this.
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+  for (const Pending& p : pending) {
+    const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(p.rect);
+    if (!r || !r->IsPacked()) continue;
+    for (int y = 0; y < p.glyph.height && r->Y + y < height; ++y)
+      std::copy_n(p.glyph.coverage.begin() + static_cast<ptrdiff_t>(y) * p.glyph.width,
+                  std::min(p.glyph.width, width - r->X), pixels + static_cast<ptrdiff_t>(r->Y + y) * width + r->X);
+  }
+  if (glyphs_.IsOpen()) {
+    face_->Ascent = std::round(glyphs_.Ascent());
+    face_->Descent = std::round(glyphs_.Descent());
+  }
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();
 }

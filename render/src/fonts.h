@@ -1,7 +1,9 @@
 #pragma once
 // The UI's face in the ImGui atlas, holding exactly the glyphs the game's texts use: every
 // text drawn adds its characters, and the atlas is rebuilt (between frames) when new ones
-// arrive. A face that cannot be read falls back to the system's Chinese face, with a warning.
+// arrive. Font files are read by FreeType (face_glyphs.h), which checks what it reads; their
+// glyphs go into the atlas as bitmaps. A face that cannot be read falls back to the system's
+// Chinese face, with a warning.
 #include <imgui.h>
 
 #include <cstdint>
@@ -9,22 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "face_glyphs.h"
+
 namespace render {
 
 struct FontFace {
   std::string file;
   int index = 0;
 };
-
-// A font file is a regular file of at most this size (a folder or /dev/zero is refused).
-constexpr uintmax_t kMaxFontBytes = 64u << 20;
-
-// Reads a font file; false with `error` naming it when it is not a regular file within the limit.
-bool ReadFontFile(const std::string& file, std::vector<char>& data, std::string& error);
-
-// Why face `index` of a font file's bytes cannot be handed to stb_truetype (a collection
-// header or table directory that runs past the end of the file), or empty when it can.
-std::string CheckFontTables(const std::vector<char>& data, int index);
 
 // The system's best face for Simplified Chinese (fontconfig); empty file when there is none.
 FontFace FindChineseFace();
@@ -52,14 +46,14 @@ class Fonts {
  private:
   bool Load(const FontFace& face, std::string& error);
   FontFace chosen_;
-  std::vector<char> data_;  // the face's file, kept for the atlas
+  std::vector<char> data_;  // the face's file, which glyphs_ reads
+  FaceGlyphs glyphs_;
   std::vector<bool> seen_ = std::vector<bool>(0x10000, false);
-  ImVector<ImWchar> ranges_;
   ImFont* face_ = nullptr;
   bool dirty_ = true;
-  std::vector<char> iconData_;
+  std::vector<char> iconData_;  // the icon face's file, which iconGlyphs_ reads
+  FaceGlyphs iconGlyphs_;
   std::vector<bool> iconSeen_ = std::vector<bool>(0x10000, false);
-  ImVector<ImWchar> iconRanges_;
   ImFont* icons_ = nullptr;
 };
 
