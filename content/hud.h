@@ -23,12 +23,14 @@ eng::Vec2 CentreOf(const Place& p);
 eng::Vec2 SizeOf(const Place& p);
 
 // The top strip: the minimap (the flight map in its place during the flight), the map
-// button, the compass, the zone banner, the participant counters, pause.
+// button, the compass with the heading under it, the zone banner, the participant counters,
+// pause.
 inline constexpr Place kMinimap{160, 160, 240, 240};
 inline constexpr Place kFlightMap = kMinimap;
 inline constexpr Place kMapButton{340, 90, 90, 90};
 inline constexpr Place kCompass{960, 36, 600, 40};
-inline constexpr Place kZoneBanner{960, 100, 700, 56};
+inline constexpr Place kCompassHeading{960, 70, 90, 26};
+inline constexpr Place kZoneBanner{960, 112, 700, 56};
 inline constexpr Place kParachuteBelt{960, 160, 300, 40};
 inline constexpr Place kEliminated{1520, 70, 160, 60};
 inline constexpr Place kAlive{1700, 70, 160, 60};

@@ -268,6 +268,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   tapeImage->color = {0.05f, 0.06f, 0.08f, 0.4f};
   tapeImage->raycastTarget = false;
   compass.AddComponent<DetectionRotate>()->detection_object = &tape;
+  BuildCompassMarks(compass, tape, canvas);
 
   // Four captures a second of the minimap around the player's arrow, shown beside it.
   auto& captured = Widget(canvas, "CaptureImage", {-800, 200}, {120, 120});

@@ -9,6 +9,7 @@
 #include "engine/modules/render.h"
 #include "hud.h"
 #include "match/CombatFeedback.h"
+#include "match/CompassMarks.h"
 #include "match/MatchHUD.h"
 #include "match/ZoneBanner.h"
 #include "match/vInputUIController.h"
@@ -175,6 +176,38 @@ void BuildCombatFeedback(const FeedbackParts& p) {
     notice.GetComponent<eng::Text>()->color = kInk;
     banner->notice = notice.GetComponent<eng::Text>();
   }
+}
+
+void BuildCompassMarks(eng::SceneObject& compass, eng::SceneObject& tape, eng::SceneObject& canvas) {
+  eng::Vec2 size = Rect(compass).sizeDelta;
+  auto* back = compass.AddComponent<eng::Image>();
+  back->picture = hud::PillPicture(120, 8);
+  back->color = {0.05f, 0.06f, 0.08f, 0.45f};
+  back->raycastTarget = false;
+  if (auto* image = tape.GetComponent<eng::Image>()) image->color.a = 0;
+  auto* marks = compass.AddComponent<CompassMarks>();
+  // Enough marks for the span seen, one more for the edge.
+  int count = static_cast<int>(2 * CompassMarks::kHalfSpan / CompassMarks::kStep) + 2;
+  for (int i = 0; i < count; ++i) {
+    auto& mark = Widget(compass, "Mark" + std::to_string(i), {0, 0}, {60, size.y});
+    Picture(mark, "Tick", {0, -size.y / 2 + 5}, {2, 8}, nullptr, {1, 1, 1, 0.7f});
+    auto* label = Label(mark, "Label", {0, 4}, {60, 26}, "").GetComponent<eng::Text>();
+    label->fontSize = 22;
+    label->color = kInk;
+    mark.SetActive(false);
+    marks->marks.emplace_back(&Rect(mark));
+  }
+  Picture(compass, "Centre", {0, -size.y / 2 + 6}, {4, 12}, nullptr, {1, 0.85f, 0.2f, 1});
+  auto& heading = Widget(canvas, "CompassHeading", hud::CentreOf(hud::kCompassHeading), hud::SizeOf(hud::kCompassHeading));
+  auto* pill = heading.AddComponent<eng::Image>();
+  pill->picture = hud::PillPicture(60, 18);
+  pill->color = {0.05f, 0.06f, 0.08f, 0.55f};
+  pill->raycastTarget = false;
+  auto* text = heading.AddComponent<eng::Text>();
+  text->fontSize = 22;
+  text->color = {1, 0.85f, 0.2f, 1};
+  text->raycastTarget = false;
+  marks->headingText = text;
 }
 
 }  // namespace content

@@ -1,8 +1,10 @@
 // The fight as the HUD shows it, in the real match after the landing: markers on the
 // crosshair for the player's hits and kills, the kill feed with the enemy's name, the
 // direction indicator towards whoever hurt the player, the vignette and the health figure,
-// the crosshair's gap, and the zone's banner through the countdown and the shrink.
+// the crosshair's gap, the zone's banner through the countdown and the shrink, and the
+// compass's marks.
 #include <cmath>
+#include <map>
 
 #include "KitAIController.h"
 #include "KitAIMotor.h"
@@ -10,6 +12,8 @@
 #include "descent_fixture.h"
 #include "match/CircleManager.h"
 #include "match/CombatFeedback.h"
+#include "match/CompassMarks.h"
+#include "match/DetectionRotate.h"
 #include "match/ZoneBanner.h"
 
 namespace lc::test {
@@ -209,6 +213,37 @@ TEST_F(CombatFeedbackTest, TheBannerShowsTheCountdownThenTheShrink) {
   EXPECT_EQ(banner->Showing(), ZoneBanner::Show::Shrinking);
   EXPECT_EQ(banner->notice->text, ZoneBanner::kShrinking);
   EXPECT_GT(banner->bar->color.a, 0.3f);
+}
+
+// The compass's marks for a reference heading of 80 degrees: east 10 degrees right of the
+// centre, north 80 left, south-east 55 right, nothing beyond 100 either way; the heading
+// under the strip. Turning to 350 brings north in from the right, across the wrap.
+TEST_F(CombatFeedbackTest, TheCompassMarksSitAtTheirHeadingsFromTheCentre) {
+  auto& reference = engine().CreateObject("Heading");
+  DetectionRotate::SetDetectionObject(&reference);
+  auto marksAt = [&](float heading) {
+    reference.GetTransform().SetEulerAngles({0, heading, 0});
+    RunFrames(1);
+    std::map<std::string, float> at;
+    for (auto& m : Find("Compass")->GetComponent<CompassMarks>()->marks)
+      if (m->Object().ActiveSelf()) at[m->Find("Label")->Object().GetComponent<eng::Text>()->text] = m->AnchoredPosition().x;
+    return at;
+  };
+  std::map<std::string, float> at = marksAt(80);
+  EXPECT_EQ(Find("CompassHeading")->GetComponent<eng::Text>()->text, "80°");
+  EXPECT_NEAR(at["E"], 10 * CompassMarks::kUnitsPerDegree, 0.01f);
+  EXPECT_NEAR(at["N"], -80 * CompassMarks::kUnitsPerDegree, 0.01f);
+  EXPECT_NEAR(at["SE"], 55 * CompassMarks::kUnitsPerDegree, 0.01f);
+  EXPECT_NEAR(at["60"], -20 * CompassMarks::kUnitsPerDegree, 0.01f);
+  EXPECT_FALSE(at.count("S")) << "180 is 100 degrees off: beyond the strip";
+  EXPECT_FALSE(at.count("NW"));
+  for (auto& [caption, x] : at) EXPECT_LE(std::abs(x), CompassMarks::kHalfSpan * CompassMarks::kUnitsPerDegree) << caption;
+
+  at = marksAt(350);
+  EXPECT_EQ(Find("CompassHeading")->GetComponent<eng::Text>()->text, "350°");
+  EXPECT_NEAR(at["N"], 10 * CompassMarks::kUnitsPerDegree, 0.01f);
+  EXPECT_NEAR(at["NE"], 55 * CompassMarks::kUnitsPerDegree, 0.01f);
+  EXPECT_NEAR(at["NW"], -35 * CompassMarks::kUnitsPerDegree, 0.01f);
 }
 
 }  // namespace
