@@ -1,5 +1,7 @@
 #include "gl.h"
 
+#include <algorithm>
+
 namespace render {
 namespace {
 
@@ -155,9 +157,20 @@ bool UploadTexture(GLuint& texture, int width, int height, bool rgba, const uint
   }
   if (!texture) glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
+  // Kept as RGBA whatever comes in: the software rasteriser samples four-byte texels much
+  // faster than three-byte ones.
+  std::vector<uint8_t> expanded;
+  if (!rgba && pixels) {
+    size_t count = static_cast<size_t>(std::max(0, width)) * static_cast<size_t>(std::max(0, height));
+    expanded.resize(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+      std::copy_n(pixels + i * 3, 3, &expanded[i * 4]);
+      expanded[i * 4 + 3] = 255;
+    }
+    pixels = expanded.data();
+  }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_RGB8, width, height, 0, rgba ? GL_RGBA : GL_RGB,
-               GL_UNSIGNED_BYTE, pixels);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   bool ok = glGetError() == GL_NO_ERROR;
   if (ok && mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);

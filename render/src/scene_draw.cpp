@@ -22,7 +22,8 @@ using eng::Vec4;
 // inverse scale (exact for rotation times scale, which is what the scene's transforms make).
 // Light and fog are worked out a vertex (the software rasteriser pays for every pixel):
 // hemisphere ambient from the ground's colour below to the sky's above, the sun, and the
-// fog's share by distance.
+// fog's share by distance. The shader comes in variants (TEXTURE, CUTOUT, SHADOW defined or
+// not), so a pixel pays only for what its batch uses; without SHADOW the sun is in vLight.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -40,58 +41,76 @@ uniform vec3 uAmbientGround;
 uniform vec3 uEye;
 uniform vec3 uFog;     // start, 1 / (end - start), on
 uniform vec2 uShadow;  // depth bias, distance at which shadows have faded out
-out vec3 vWorld;
-out vec2 vUv;
 out vec4 vColor;
-out vec3 vShadow;
-out vec3 vAmbient;
-out vec3 vSun;
+out vec3 vLight;
 out float vFog;
-out float vShade;  // how much the shadow map counts here: 0 past its distance
+#ifdef TEXTURE
+out vec2 vUv;
+#endif
+#ifdef SHADOW
+out vec3 vSun;
+out vec3 vShadow;
+out float vShade;  // how much the shadow map counts here: 0 past its distance and edges
+#endif
 void main() {
   vec4 world = iModel * vec4(aPosition, 1.0);
   mat3 m = mat3(iModel);
   vec3 inverseScale = 1.0 / max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
   vec3 n = normalize(m * (aNormal * inverseScale));
-  vAmbient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  vSun = uSunColor * max(dot(n, uToSun), 0.0);
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vec3 sun = uSunColor * max(dot(n, uToSun), 0.0);
   float distanceToEye = distance(world.xyz, uEye);
   vFog = clamp((distanceToEye - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
-  vShade = 1.0 - smoothstep(uShadow.y * 0.8, uShadow.y, distanceToEye);
-  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-  vColor = aColor * iColor;
-  vWorld = world.xyz;
+#ifdef SHADOW
+  vLight = ambient;
+  vSun = sun;
   vShadow = (uShadowMatrix * world).xyz;
+  vec2 edge = min(vShadow.xy, 1.0 - vShadow.xy);
+  vShade = (1.0 - smoothstep(uShadow.y * 0.8, uShadow.y, distanceToEye)) * smoothstep(0.0, 0.04, min(edge.x, edge.y));
+#else
+  vLight = ambient + sun;
+#endif
+#ifdef TEXTURE
+  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+#endif
+  vColor = aColor * iColor;
   gl_Position = uViewProjection * world;
 })";
 
 // The surface's colour and texture under the light, the sun in the shadow map's shade where
 // it covers, emission, then fog.
 const char* kLitFragment = R"(
-in vec2 vUv;
 in vec4 vColor;
-in vec3 vShadow;
-in vec3 vAmbient;
-in vec3 vSun;
+in vec3 vLight;
 in float vFog;
-in float vShade;
+#ifdef TEXTURE
+in vec2 vUv;
 uniform sampler2D uTexture;
+#endif
+#ifdef SHADOW
+in vec3 vSun;
+in vec3 vShadow;
+in float vShade;
 uniform sampler2DShadow uShadowMap;
-uniform float uUseTexture;
+uniform vec2 uShadow;
+#endif
 uniform float uAlphaCut;
-uniform float uShadowOn;
 uniform vec3 uEmission;
 uniform vec3 uFogColor;
-uniform vec2 uShadow;
 out vec4 oColor;
 void main() {
   vec4 base = vColor;
-  if (uUseTexture > 0.5) base *= texture(uTexture, vUv);
+#ifdef TEXTURE
+  base *= texture(uTexture, vUv);
+#endif
+#ifdef CUTOUT
   if (base.a < uAlphaCut) discard;
-  vec3 sun = vSun;
-  if (uShadowOn > 0.5 && vShade > 0.0 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0))))
-    sun *= 1.0 - vShade * (1.0 - texture(uShadowMap, vec3(vShadow.xy, vShadow.z - uShadow.x)));
-  vec3 color = base.rgb * (vAmbient + sun) + uEmission;
+#endif
+  vec3 light = vLight;
+#ifdef SHADOW
+  light += vSun * (1.0 - vShade * (1.0 - texture(uShadowMap, vec3(vShadow.xy, vShadow.z - uShadow.x))));
+#endif
+  vec3 color = base.rgb * light + uEmission;
   oColor = vec4(mix(color, uFogColor, vFog), base.a);
 })";
 
@@ -114,25 +133,73 @@ in vec4 vColor;
 out vec4 oColor;
 void main() { oColor = vColor; })";
 
-// One triangle over the whole view at the far plane: only where nothing was drawn. Each
-// corner carries its view ray; rays to a plane interpolate exactly.
+// The sky is a coarse dome about the eye, pinned to the far plane (drawn only where nothing
+// else was). Its gradient, the sun's glow and the clouds' place on their plane high above
+// are worked out a vertex; a pixel only reads the cloud texture and mixes, since the
+// software rasteriser pays for every pixel of sky.
 const char* kSkyVertex = R"(
-uniform mat4 uInverseViewProjection;
-out vec3 vRay;
-void main() {
-  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-  vec4 a = uInverseViewProjection * vec4(p, -1.0, 1.0);
-  vec4 b = uInverseViewProjection * vec4(p, 1.0, 1.0);
-  vRay = b.xyz / b.w - a.xyz / a.w;
-  gl_Position = vec4(p, 1.0, 1.0);
-})";
-
-// The gradient from the horizon to the zenith, the sun's disc and glow, and two layers of
-// cloud drifting across a plane high above.
-const char* kSkyFragment = R"(
-in vec3 vRay;
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uViewProjection;
+uniform vec3 uEye;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform float uCloudCover;
+uniform float uTime;
+out vec3 vSky;
+out vec3 vCloud;
+out vec3 vCloudSpan;
+out vec2 vUv;
+out float vCover;
+void main() {
+  vec3 dir = normalize(aPosition);
+  float up = clamp(dir.y, 0.0, 1.0);
+  float toSun = max(dot(dir, uToSun), 0.0);
+  vSky = mix(uHorizon, uZenith, sqrt(up)) + uSunColor * (pow(toSun, 48.0) * 0.35);
+  float lit = 0.85 + 0.15 * toSun;
+  vCloud = mix(uHorizon, vec3(1.0), 0.6) * lit;
+  vCloudSpan = (vec3(1.0) - uHorizon) * 0.4 * lit;
+  vUv = dir.xz / (max(dir.y, 0.0) + 0.12) * 0.18 + uTime * vec2(0.0035, 0.0015);
+  vCover = uCloudCover > 0.0 ? smoothstep(0.0, 0.12, dir.y) * 0.9 : 0.0;
+  vec4 p = uViewProjection * vec4(uEye + aPosition, 1.0);
+  gl_Position = p.xyww;
+})";
+
+const char* kSkyFragment = R"(
+in vec3 vSky;
+in vec3 vCloud;
+in vec3 vCloudSpan;
+in vec2 vUv;
+in float vCover;
+uniform sampler2D uClouds;
+uniform float uCloudCover;
+out vec4 oColor;
+void main() {
+  float c = texture(uClouds, vUv).r;
+  float edge = 1.0 - uCloudCover;
+  float cover = smoothstep(edge - 0.08, edge + 0.22, c) * vCover;
+  oColor = vec4(mix(vSky, vCloud + vCloudSpan * c, cover), 1.0);
+})";
+
+// The sun's disc: a small square about its direction on the far plane, added to the sky,
+// dimmed where a cloud passes in front.
+const char* kSunVertex = R"(
+uniform mat4 uViewProjection;
+uniform vec3 uEye;
+uniform vec3 uToSun;
+out vec3 vDir;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
+  vec3 side = normalize(abs(uToSun.y) > 0.99 ? cross(uToSun, vec3(1.0, 0.0, 0.0)) : cross(uToSun, vec3(0.0, 1.0, 0.0)));
+  vec3 over = cross(side, uToSun);
+  vDir = uToSun + (side * corner.x + over * corner.y) * 0.06;
+  vec4 p = uViewProjection * vec4(uEye + vDir, 1.0);
+  gl_Position = p.xyww;
+})";
+
+const char* kSunFragment = R"(
+in vec3 vDir;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform sampler2D uClouds;
@@ -140,25 +207,31 @@ uniform float uCloudCover;
 uniform float uTime;
 out vec4 oColor;
 void main() {
-  vec3 dir = normalize(vRay);
-  float up = clamp(dir.y, 0.0, 1.0);
-  vec3 sky = mix(uHorizon, uZenith, sqrt(up));
-  float toSun = max(dot(dir, uToSun), 0.0);
-  sky += uSunColor * (pow(toSun, 48.0) * 0.35 + smoothstep(0.9985, 0.9993, toSun) * 1.2);
+  vec3 dir = normalize(vDir);
+  float disc = smoothstep(0.9985, 0.9993, dot(dir, uToSun)) * 1.2;
+  float cover = 0.0;
   if (uCloudCover > 0.0 && dir.y > 0.0) {
-    vec2 uv = dir.xz / (dir.y + 0.12) * 0.18;
-    float c = texture(uClouds, uv + uTime * vec2(0.0035, 0.0015)).r;
+    float c = texture(uClouds, dir.xz / (dir.y + 0.12) * 0.18 + uTime * vec2(0.0035, 0.0015)).r;
     float edge = 1.0 - uCloudCover;
-    float cover = smoothstep(edge - 0.08, edge + 0.22, c) * smoothstep(0.0, 0.12, dir.y);
-    vec3 cloud = mix(uHorizon, vec3(1.0), 0.6 + 0.4 * c) * (0.85 + 0.15 * toSun);
-    sky = mix(sky, cloud, cover * 0.9);
+    cover = smoothstep(edge - 0.08, edge + 0.22, c) * smoothstep(0.0, 0.12, dir.y) * 0.9;
   }
-  oColor = vec4(sky, 1.0);
+  oColor = vec4(uSunColor * disc * (1.0 - cover), 1.0);
 })";
 
 // Water to the horizon: waves as a sum of moving sines (their slope bends the normal and
 // their height shades the colour), lighter over shallow ground, foam where it meets the
 // shore, the sky's colour at grazing angles, the sun's glint, then fog.
+const char* kSeaVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in mat4 iModel;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+void main() {
+  vec4 world = iModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  gl_Position = uViewProjection * world;
+})";
+
 const char* kSeaFragment = R"(
 in vec3 vWorld;
 uniform vec3 uEye;
@@ -262,10 +335,14 @@ bool SphereVisible(const Vec4 (&planes)[6], Vec3 centre, float radius) {
   return true;
 }
 
+float BoundingRadius(const Mat4& model, Vec3 halfExtent) {
+  float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+  return glm::length(halfExtent) * scale;
+}
+
 // A mesh's bounding sphere under a model matrix.
 bool InView(const Vec4 (&planes)[6], const Mat4& model, Vec3 centre, Vec3 halfExtent) {
-  float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-  return SphereVisible(planes, Vec3(model * Vec4(centre, 1)), glm::length(halfExtent) * scale);
+  return SphereVisible(planes, Vec3(model * Vec4(centre, 1)), BoundingRadius(model, halfExtent));
 }
 
 // A band of camera-facing quads along a polyline.
@@ -332,6 +409,31 @@ eng::Mesh BillboardQuad() {
   return m;
 }
 
+// The sky's dome: unit directions in rings from below the horizon to the zenith, closer
+// together near the horizon where the gradient and the clouds change fastest.
+eng::Mesh SkyDome() {
+  constexpr int kSegments = 48;
+  const float elevations[] = {-30, -4, 0, 2, 4, 7, 11, 16, 23, 32, 44, 58, 73, 90};
+  eng::Mesh m;
+  m.name = "SkyDome";
+  constexpr float kDegrees = 3.14159265f / 180;
+  for (float e : elevations)
+    for (int s = 0; s <= kSegments; ++s) {
+      float a = 2 * 3.14159265f * static_cast<float>(s) / kSegments;
+      eng::MeshVertex v;
+      v.position = Vec3(std::cos(e * kDegrees) * std::cos(a), std::sin(e * kDegrees), std::cos(e * kDegrees) * std::sin(a));
+      m.vertices.push_back(v);
+    }
+  const auto rings = static_cast<uint32_t>(std::size(elevations));
+  for (uint32_t r = 0; r + 1 < rings; ++r)
+    for (uint32_t s = 0; s < kSegments; ++s) {
+      uint32_t a = r * (kSegments + 1) + s, b = a + 1, c = a + kSegments + 1, d = c + 1;
+      m.indices.insert(m.indices.end(), {a, b, d, a, d, c});
+    }
+  m.Finish();
+  return m;
+}
+
 void Bounds(const eng::Mesh& m, Vec3& centre, Vec3& halfExtent) {
   centre = (m.BoundsMin() + m.BoundsMax()) * 0.5f;
   halfExtent = (m.BoundsMax() - m.BoundsMin()) * 0.5f;
@@ -341,12 +443,13 @@ struct BatchKey {
   const void* mesh;
   const void* material;
   const void* texture;
+  bool shadowed;
   bool operator==(const BatchKey&) const = default;
 };
 struct BatchKeyHash {
   size_t operator()(const BatchKey& k) const {
     std::hash<const void*> h;
-    return h(k.mesh) * 31 + h(k.material) * 17 + h(k.texture);
+    return h(k.mesh) * 31 + h(k.material) * 17 + h(k.texture) * 3 + (k.shadowed ? 1 : 0);
   }
 };
 
@@ -364,9 +467,16 @@ SceneDraw::~SceneDraw() {
 }
 
 bool SceneDraw::Init(std::string& error) {
-  if (!lit_.Build(kLitVertex, kLitFragment, error) || !depth_.Build(kLitVertex, kDepthFragment, error) ||
-      !unlit_.Build(kUnlitVertex, kUnlitFragment, error) || !sky_.Build(kSkyVertex, kSkyFragment, error) ||
-      !sea_.Build(kLitVertex, kSeaFragment, error))
+  for (int v = 0; v < kLitVariants; ++v) {
+    std::string defines;
+    if (v & kLitTexture) defines += "#define TEXTURE\n";
+    if (v & kLitShadow) defines += "#define SHADOW\n";
+    if (v & kLitCutout) defines += "#define CUTOUT\n";
+    if (!lit_[v].Build((defines + kLitVertex).c_str(), (defines + kLitFragment).c_str(), error)) return false;
+  }
+  if (!depth_.Build(kLitVertex, kDepthFragment, error) || !unlit_.Build(kUnlitVertex, kUnlitFragment, error) ||
+      !sky_.Build(kSkyVertex, kSkyFragment, error) || !sun_.Build(kSunVertex, kSunFragment, error) ||
+      !sea_.Build(kSeaVertex, kSeaFragment, error))
     return false;
   glGenBuffers(1, &instanceVbo_);
   auto upload = [&](GpuMesh& gpu, const eng::Mesh& m) {
@@ -375,6 +485,7 @@ bool SceneDraw::Init(std::string& error) {
   };
   for (int s = 0; s < kShapes; ++s) upload(primitives_[s], PrimitiveMesh(static_cast<eng::PrimitiveShape>(s)));
   upload(billboard_, BillboardQuad());
+  upload(skyDome_, SkyDome());
   glGenVertexArrays(1, &lineVao_);
   glGenBuffers(1, &lineVbo_);
   glBindVertexArray(lineVao_);
@@ -388,14 +499,16 @@ bool SceneDraw::Init(std::string& error) {
   std::vector<uint8_t> clouds = CloudPixels(128);
   if (!UploadTexture(clouds_, 128, 128, false, clouds.data(), false, true))
     eng::Log::Warning("window: the cloud texture was refused by the driver; the sky is drawn without clouds");
-  for (Program* p : {&lit_, &depth_, &sea_}) {
+  for (Program* p : LitPrograms()) {
     glUseProgram(p->Id());
     glUniform1i(p->Uniform("uTexture"), 0);
     glUniform1i(p->Uniform("uShadowMap"), 1);
     glUniform1i(p->Uniform("uDepthMap"), 2);
   }
-  glUseProgram(sky_.Id());
-  glUniform1i(sky_.Uniform("uClouds"), 0);
+  for (Program* p : {&sky_, &sun_}) {
+    glUseProgram(p->Id());
+    glUniform1i(p->Uniform("uClouds"), 0);
+  }
   glUseProgram(0);
   return true;
 }
@@ -602,8 +715,16 @@ void SceneDraw::Gather(const eng::FrameView& frame, const View& view, Visible& o
   auto batchFor = [&](BatchKey key, const GpuMesh* mesh, const eng::Material* material,
                       const std::shared_ptr<eng::Texture>& texture, bool billboard) -> Batch& {
     auto [it, added] = batches.try_emplace(key, out.opaque.size());
-    if (added) describe(out.opaque.emplace_back(), mesh, material, texture, billboard);
+    if (added) {
+      describe(out.opaque.emplace_back(), mesh, material, texture, billboard);
+      out.opaque.back().shadowed = key.shadowed;
+    }
     return out.opaque[it->second];
+  };
+  // Only what comes within the shadows' reach of the eye pays for looking them up.
+  float shadowReach = shadow_.on ? std::clamp(env_.shadowDistance, 1.0f, view.farClip) : -1e30f;
+  auto shadowed = [&](const Mat4& model, const GpuMesh& mesh) {
+    return glm::distance(view.eye, Vec3(model * Vec4(mesh.centre, 1))) - BoundingRadius(model, mesh.halfExtent) < shadowReach;
   };
 
   for (eng::Renderer& renderer : frame.renderers.As<eng::Renderer>()) {
@@ -637,7 +758,7 @@ void SceneDraw::Gather(const eng::FrameView& frame, const View& view, Visible& o
         Mat4 model = glm::translate(Mat4(1), position) * glm::rotate(Mat4(1), yaw, Vec3(0, 1, 0)) *
                      glm::scale(Mat4(1), Vec3(lod->billboardSize.x, lod->billboardSize.y, 1));
         if (!InView(view.planes, model, billboard_.centre, billboard_.halfExtent)) continue;
-        Batch& b = batchFor({&billboard_, lod->billboard.get(), nullptr}, &billboard_, nullptr, lod->billboard, true);
+        Batch& b = batchFor({&billboard_, lod->billboard.get(), nullptr, false}, &billboard_, nullptr, lod->billboard, true);
         b.instances.push_back({model, ToVec(lod->billboardColor)});
         continue;
       }
@@ -652,11 +773,12 @@ void SceneDraw::Gather(const eng::FrameView& frame, const View& view, Visible& o
         // See-through: drawn one by one, far to near.
         Batch& b = out.blended.emplace_back();
         describe(b, mesh, material, texture, false);
+        b.shadowed = shadowed(pose, *mesh);
         b.distance = distance;
         b.instances.push_back({pose, color});
         continue;
       }
-      Batch& b = batchFor({mesh, material, texture.get()}, mesh, material, texture, false);
+      Batch& b = batchFor({mesh, material, texture.get(), shadowed(pose, *mesh)}, mesh, material, texture, false);
       b.instances.push_back({pose, color});
     } else if (auto* l = dynamic_cast<eng::LineRenderer*>(r)) {
       std::vector<Vec3> points;
@@ -753,7 +875,7 @@ void SceneDraw::SetState(const View& view) {
   float fogRange = std::max(1e-3f, env_.fogEnd - env_.fogStart);
   const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
   Mat4 shadowMatrix = bias * shadow_.viewProjection;
-  for (Program* p : {&lit_, &sea_}) {
+  for (Program* p : LitPrograms()) {
     glUseProgram(p->Id());
     glUniformMatrix4fv(p->Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     glUniformMatrix4fv(p->Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
@@ -765,7 +887,6 @@ void SceneDraw::SetState(const View& view) {
     glUniform3fv(p->Uniform("uEye"), 1, glm::value_ptr(view.eye));
     glUniform3fv(p->Uniform("uFogColor"), 1, glm::value_ptr(Rgb(env_.fogColor)));
     glUniform3f(p->Uniform("uFog"), env_.fogStart, 1.0f / fogRange, fog ? 1.0f : 0.0f);
-    glUniform1f(p->Uniform("uShadowOn"), shadow_.on ? 1.0f : 0.0f);
     glUniform2f(p->Uniform("uShadow"), 0.0015f, std::clamp(env_.shadowDistance, 1.0f, view.farClip));
   }
   glActiveTexture(GL_TEXTURE1);
@@ -782,15 +903,20 @@ void SceneDraw::DrawBatch(const Batch& b) {
   ++drawCalls_;
 }
 
+std::vector<Program*> SceneDraw::LitPrograms() {
+  std::vector<Program*> all{&depth_, &sea_};
+  for (Program& p : lit_) all.push_back(&p);
+  return all;
+}
+
 void SceneDraw::DrawPasses(const View& view, Visible& visible) {
-  glUseProgram(lit_.Id());
-  GLint useTexture = lit_.Uniform("uUseTexture"), alphaCut = lit_.Uniform("uAlphaCut"),
-        emission = lit_.Uniform("uEmission"), uvTransform = lit_.Uniform("uUvTransform");
   auto drawLit = [&](const Batch& b) {
-    glUniform1f(useTexture, b.texture ? 1.0f : 0.0f);
-    glUniform1f(alphaCut, b.alphaCut);
-    glUniform3fv(emission, 1, glm::value_ptr(b.emission));
-    glUniform4fv(uvTransform, 1, glm::value_ptr(b.uvTransform));
+    int variant = (b.texture ? kLitTexture : 0) | (b.shadowed && shadow_.on ? kLitShadow : 0) | (b.alphaCut > 0 ? kLitCutout : 0);
+    const Program& p = lit_[variant];
+    glUseProgram(p.Id());
+    glUniform1f(p.Uniform("uAlphaCut"), b.alphaCut);
+    glUniform3fv(p.Uniform("uEmission"), 1, glm::value_ptr(b.emission));
+    glUniform4fv(p.Uniform("uUvTransform"), 1, glm::value_ptr(b.uvTransform));
     glBindTexture(GL_TEXTURE_2D, b.texture);
     if (b.twoSided) glDisable(GL_CULL_FACE);
     DrawBatch(b);
@@ -808,7 +934,6 @@ void SceneDraw::DrawPasses(const View& view, Visible& visible) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  glUseProgram(lit_.Id());
   for (Batch& b : visible.blended) {
     b.twoSided = false;  // culling is off for all of them already
     drawLit(b);
@@ -826,24 +951,38 @@ void SceneDraw::DrawPasses(const View& view, Visible& visible) {
 }
 
 void SceneDraw::DrawSky(const View& view) {
-  glUseProgram(sky_.Id());
-  Mat4 inverse = glm::inverse(view.viewProjection);
   Vec3 toSun = glm::length(env_.toSun) > 1e-6f ? glm::normalize(env_.toSun) : Vec3(0, 1, 0);
-  glUniformMatrix4fv(sky_.Uniform("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
+  Vec3 sun = Rgb(env_.sunColor) * std::max(0.0f, env_.sunIntensity);
+  float cover = clouds_ ? std::clamp(env_.cloudCover, 0.0f, 1.0f) : 0.0f;
+  // Both at the far plane: only where nothing else was drawn.
+  for (Program* p : {&sky_, &sun_}) {
+    glUseProgram(p->Id());
+    glUniformMatrix4fv(p->Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+    glUniform3fv(p->Uniform("uEye"), 1, glm::value_ptr(view.eye));
+    glUniform3fv(p->Uniform("uToSun"), 1, glm::value_ptr(toSun));
+    glUniform3fv(p->Uniform("uSunColor"), 1, glm::value_ptr(sun));
+    glUniform1f(p->Uniform("uCloudCover"), cover);
+    glUniform1f(p->Uniform("uTime"), static_cast<float>(time_));
+  }
+  glUseProgram(sky_.Id());
   glUniform3fv(sky_.Uniform("uZenith"), 1, glm::value_ptr(Rgb(env_.skyZenith)));
   glUniform3fv(sky_.Uniform("uHorizon"), 1, glm::value_ptr(Rgb(env_.skyHorizon)));
-  glUniform3fv(sky_.Uniform("uToSun"), 1, glm::value_ptr(toSun));
-  glUniform3fv(sky_.Uniform("uSunColor"), 1, glm::value_ptr(Rgb(env_.sunColor) * std::max(0.0f, env_.sunIntensity)));
-  glUniform1f(sky_.Uniform("uCloudCover"), clouds_ ? std::clamp(env_.cloudCover, 0.0f, 1.0f) : 0.0f);
-  glUniform1f(sky_.Uniform("uTime"), static_cast<float>(time_));
   glBindTexture(GL_TEXTURE_2D, clouds_);
   glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  skyDome_.mesh.Draw(1);
+  // The disc added on top of the dome.
+  glUseProgram(sun_.Id());
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glBindTexture(GL_TEXTURE_2D, 0);
-  ++drawCalls_;
+  drawCalls_ += 2;
 }
 
 void SceneDraw::UpdateSeaDepth(const eng::MeshRenderer* terrain) {

@@ -78,6 +78,7 @@ class SceneDraw {
     eng::Vec3 emission{0};
     float alphaCut = 0;
     bool twoSided = false;
+    bool shadowed = false;  // within the shadow map's reach: drawn with its shade
     float distance = 0;  // see-through ones: from the camera, to sort far to near
     std::vector<Instance> instances;
   };
@@ -111,8 +112,11 @@ class SceneDraw {
   void UpdateSeaDepth(const eng::MeshRenderer* terrain);
   void DrawLines(const std::vector<ColorVertex>& vertices);
 
-  Program lit_, depth_, unlit_, sky_, sea_;
-  GpuMesh primitives_[5], billboard_;
+  // The lit shader's variants, by these bits.
+  static constexpr int kLitTexture = 1, kLitShadow = 2, kLitCutout = 4, kLitVariants = 8;
+  std::vector<Program*> LitPrograms();
+  Program lit_[kLitVariants], depth_, unlit_, sky_, sun_, sea_;
+  GpuMesh primitives_[5], billboard_, skyDome_;
   std::unordered_map<const eng::Mesh*, MeshEntry> meshes_;
   std::map<const eng::HeightField*, TerrainEntry> terrains_;
   std::map<const eng::Texture*, TextureTarget> textures_;
