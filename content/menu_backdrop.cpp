@@ -8,7 +8,9 @@
 #include "KitBodyLook.h"
 #include "engine/modules/mesh.h"
 #include "engine/modules/render.h"
+#include "canvas_layers.h"
 #include "island.h"
+#include "screen_art.h"
 #include "scenery_meshes.h"
 
 namespace content {
@@ -24,6 +26,11 @@ constexpr float kOrbitTurn = 5;                         // degrees a second
 constexpr float kEaseTime = 1.6f;                       // seconds from the sky to the shore
 constexpr float kSceneryReach = 140;                    // scenery drawn around the shore
 constexpr int kOrbitSamples = 72;
+constexpr int kViewWidth = 560;                         // the view's picture, texels across
+constexpr int kViewEvery = 3;                           // drawn on every third frame
+constexpr float kFieldOfView = 50;
+constexpr eng::Color kHorizon{0.812f, 0.89f, 0.941f, 1};
+constexpr eng::Color kZenith{0.29f, 0.471f, 0.71f, 1};
 
 // Where the character stands: a gentle beach, found walking out from the middle of the
 // island towards the sea in turn until the ground drops to the water over a long stretch.
@@ -77,12 +84,27 @@ void MenuBackdrop::OnCreate() {
 void MenuBackdrop::Build() {
   built_ = true;
   eng::Engine& e = GetEngine();
+  // The view is drawn into a small picture (560 texels across at most, half the screen's
+  // width) on every third frame, and the picture fills the screen behind the menus: the
+  // island's ground and sea cost the software rasteriser far too much at full size every
+  // frame, and the view moves slowly.
+  const float aspect = static_cast<float>(e.ScreenWidth()) / static_cast<float>(std::max(1, e.ScreenHeight()));
+  const int width = std::min(kViewWidth, std::max(1, e.ScreenWidth() / 2));
+  auto picture = std::make_shared<eng::RenderTexture>(
+      width, std::clamp(static_cast<int>(std::lround(width / std::max(aspect, 0.1f))), 1, kViewWidth));
+  picture->name = "MenuBackdrop";
+  if (eng::Camera* camera = view.Get()) camera->targetTexture = picture;
+  if (eng::RawImage* image = shown.Get()) {
+    image->texture = picture;
+    image->color = eng::Color::White();
+  }
   const IslandLayout island = MakeIsland();
   eng::SceneObject& ground = BuildIsland(e, island);
   // The whole island is seen from far off under the title: lighter fog than the match's.
   if (auto* env = ground.GetComponent<eng::Environment>()) {
     env->fogStart = 700;
     env->fogEnd = 2600;
+    env->shadows = false;  // the view is drawn into a picture, which takes no shadow map
   }
   ShoreSpot spot = FindShore(island);
   shore_ = spot.at;
@@ -156,16 +178,50 @@ void MenuBackdrop::PlaceCamera(float dt) {
 void MenuBackdrop::Pose(const eng::PoseContext& context) {
   if (!built_) Build();
   PlaceCamera(std::min(context.delta, 0.1f));
+  if (eng::Camera* camera = view.Get()) camera->SetEnabled(context.frame % kViewEvery == 0);
 }
 
 void BuildMenuBackdrop(eng::Engine& engine) {
+  // The screen's camera sees nothing (a sliver of a view in front of it) and draws no sky; it
+  // stands where the view is, so the window poses what the view shows.
   auto& o = engine.CreateObject("BackdropCamera");
-  auto* camera = o.AddComponent<eng::Camera>();
-  camera->fieldOfView = 50;
-  camera->nearClipPlane = 0.3f;
-  camera->farClipPlane = 3000;
-  camera->backgroundColor = {0.1f, 0.12f, 0.2f, 1};
-  o.AddComponent<MenuBackdrop>();
+  auto* screen = o.AddComponent<eng::Camera>();
+  screen->orthographic = true;
+  screen->orthographicSize = 0.01f;
+  screen->nearClipPlane = 0.3f;
+  screen->farClipPlane = 0.31f;
+  screen->fieldOfView = kFieldOfView;
+  screen->backgroundColor = {0.1f, 0.12f, 0.2f, 1};
+  auto* backdrop = o.AddComponent<MenuBackdrop>();
+
+  auto& viewObject = engine.CreateObject("BackdropView", &o.GetTransform());
+  auto* view = viewObject.AddComponent<eng::Camera>();
+  view->fieldOfView = kFieldOfView;
+  view->nearClipPlane = 0.3f;
+  view->farClipPlane = 3000;
+  view->backgroundColor = kHorizon;  // the fog's colour, so the far sea fades into it
+  backdrop->view = view;
+
+  // The picture behind the shell's screens, with the sky's blue laid over its upper part.
+  auto& canvas = engine.CreateUIObject("BackdropCanvas");
+  canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
+  auto& shown = engine.CreateUIObject("BackdropPicture", &canvas.GetTransform());
+  static_cast<eng::RectTransform&>(shown.GetTransform()).Stretch();
+  auto* image = shown.AddComponent<eng::RawImage>();
+  image->color = screen->backgroundColor;
+  image->raycastTarget = false;
+  backdrop->shown = image;
+  // The upper half of the layout (wider than it, for screens wider than it).
+  auto& sky = engine.CreateUIObject("Sky", &canvas.GetTransform());
+  auto& skyRect = static_cast<eng::RectTransform&>(sky.GetTransform());
+  skyRect.sizeDelta = {4000, 540};
+  skyRect.SetAnchoredPosition({0, 270});
+  auto* skyImage = sky.AddComponent<eng::Image>();
+  skyImage->color = eng::Color::Clear();
+  skyImage->raycastTarget = false;
+  canvas.AddComponent<ScreenArt>()->Add(*skyImage, [] {
+    return art::VerticalGradient({kZenith.r, kZenith.g, kZenith.b, 0}, {kZenith.r, kZenith.g, kZenith.b, 0.85f});
+  });
 }
 
 }  // namespace content

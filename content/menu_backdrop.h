@@ -9,11 +9,14 @@
 #include "engine/handle.h"
 #include "engine/modules/camera.h"
 #include "engine/modules/skeleton.h"
+#include "engine/ui.h"
 
 namespace content {
 
 class MenuBackdrop : public eng::Poser {
  public:
+  eng::Ref<eng::Camera> view;      // draws the view into a picture (made by the first pose)
+  eng::Ref<eng::RawImage> shown;   // shows that picture behind the menus
   // 0: the view from the sky, 1: the shore; it eases towards the shore while the title is
   // not shown.
   float Blend() const { return blend_; }
@@ -35,7 +38,8 @@ class MenuBackdrop : public eng::Poser {
   std::vector<float> orbitGround_;  // the ground's height round the orbit
 };
 
-// The menu scene's backdrop: its camera "BackdropCamera" carrying the MenuBackdrop.
+// The menu scene's backdrop: the screen's camera "BackdropCamera" carrying the MenuBackdrop,
+// the view's camera under it, and the canvas "BackdropCanvas" showing the view.
 void BuildMenuBackdrop(eng::Engine& engine);
 
 }  // namespace content

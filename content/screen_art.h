@@ -61,7 +61,7 @@ inline constexpr ButtonLook kSecondary{{0.2f, 0.34f, 0.5f, 1}, {0.15f, 0.27f, 0.
 inline constexpr ButtonLook kGoodLook{kGood, {0.2f, 0.62f, 0.32f, 1}, {0.33f, 0.82f, 0.47f, 1}};
 
 // Characters of the Material Design Icons face (Debian's fonts-materialdesignicons-webfont,
-// version 1.6) the screens use, besides the match's own.
+// version 1.6) the screens use besides the match's (hud.h, whose coin and power they share).
 namespace icon {
 inline constexpr const char* kPlay = "\uF40A";        // play
 inline constexpr const char* kArmory = "\uF1A3";      // crosshairs

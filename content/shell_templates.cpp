@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "canvas_layers.h"
+#include "hud.h"
 #include "screen_art.h"
 #include "screen_parts.h"
 #include "shell/PromptWnd.h"
@@ -73,13 +74,18 @@ void BalancePanel(eng::SceneObject& bg, const std::string& panelName, const std:
 void BuildMainUI(eng::SceneObject& root) {
   RectOf(root).Stretch();
   auto& look = *root.AddComponent<ScreenArt>();
+  // With a window the backdrop shows through: the full-screen image turns clear (it still
+  // takes the taps), and a shade along the bottom keeps the lower widgets readable.
   auto& bg = Backdrop(root, "Background", {0.12f, 0.16f, 0.22f, 1});
-  look.Add(*bg.GetComponent<eng::Image>(), [] { return art::Vignette({0.02f, 0.03f, 0.07f, 1}); });
+  look.Add(*bg.GetComponent<eng::Image>(), [] { return art::Picture(); }, eng::Color::Clear());
+  // (Wider than the layout, for screens wider than it.)
+  Picture(bg, "Shade", {0, -370}, {4000, 340}, look,
+          [] { return art::VerticalGradient({0.01f, 0.02f, 0.05f, 0.8f}, {0.01f, 0.02f, 0.05f, 0}); });
   Picture(bg, "Logo", {-650, 462}, {560, 110}, look, art::Logo);
 
   // The top bar: powers (what a match costs) and coins, each with its top-up.
-  BalancePanel(bg, "PowerPanel", "PowerText", {250, 468}, art::icon::kPower, {1, 0.86f, 0.3f, 1}, "体力", look);
-  BalancePanel(bg, "CoinPanel", "CoinText", {690, 468}, art::icon::kCoin, art::kGold, "金币", look);
+  BalancePanel(bg, "PowerPanel", "PowerText", {250, 468}, hud::icon::kPower, {1, 0.86f, 0.3f, 1}, "体力", look);
+  BalancePanel(bg, "CoinPanel", "CoinText", {690, 468}, hud::icon::kCoin, art::kGold, "金币", look);
 
   // Bottom right, under the right thumb: the match, and the armory above it.
   auto& panel = Widget(bg, "Panel", {570, -300}, {560, 320});
@@ -175,7 +181,7 @@ void BuildEndUI(eng::SceneObject& root) {
   auto& figures = Widget(root, "Figures", {0, -60}, {1000, 170});
   ResultTile(figures, "Placing", {-350, 0}, art::icon::kTrophy, "排名", look);
   ResultTile(figures, "Kills", {0, 0}, art::icon::kKills, "击败", look);
-  ResultTile(figures, "Coins", {350, 0}, art::icon::kCoin, "金币", look);
+  ResultTile(figures, "Coins", {350, 0}, hud::icon::kCoin, "金币", look);
   ScreenButton(root, "ReturnMain", {0, -300}, {440, 130}, "返回主页", art::icon::kHome, art::kPrimary, look);
   auto* card = root.AddComponent<ResultCard>();
   card->ribbon = ribbon.GetComponent<eng::Image>();
@@ -188,10 +194,14 @@ void BuildEndUI(eng::SceneObject& root) {
 
 void BuildPauseUI(eng::SceneObject& root) {
   RectOf(root).Stretch();
-  Backdrop(root, "Background", {0, 0, 0, 0.6f});
-  Label(root, "Title", {0, 250}, {600, 120}, "暂停").GetComponent<eng::Text>()->fontSize = 72;
-  MakeButton(root, "Close", {-250, -100}, {400, 140}, "继续游戏");
-  MakeButton(root, "ReturnMain", {250, -100}, {400, 140}, "返回主页");
+  auto& look = *root.AddComponent<ScreenArt>();
+  auto& bg = Backdrop(root, "Background", {0, 0, 0, 0.6f});
+  look.Add(*bg.GetComponent<eng::Image>(), [] { return art::Vignette({0.01f, 0.02f, 0.04f, 1}, 0.55f); });
+  auto& card = Widget(root, "Card", {0, 60}, {1000, 560});
+  Card(card, look, {1000, 560}, 32);
+  ShadowedLabel(root, "Title", {0, 220}, {600, 120}, "暂停", 80, eng::Color::White());
+  ScreenButton(root, "Close", {-240, -60}, {420, 140}, "继续游戏", art::icon::kPlay, art::kPrimary, look);
+  ScreenButton(root, "ReturnMain", {240, -60}, {420, 140}, "返回主页", art::icon::kHome, art::kSecondary, look);
 }
 
 void BuildPromptWnd(eng::SceneObject& root) {

@@ -53,6 +53,12 @@ class ScreenshotTest : public WindowTest {
     WithContent();
   }
   bool opensLate = false;  // the window opens in the test, after headless frames
+  // Pixels within `tolerance` of `color` in the box of the active object at `path`, and the
+  // box's area.
+  std::pair<int, int> ColorIn(const render::Image& shot, const std::string& path, eng::Color color, float tolerance) {
+    Box b = BoxOf(path);
+    return {render::CountColor(shot, b.x, b.y, b.width, b.height, color, tolerance), b.width * b.height};
+  }
   // Caption pixels (at least half-way from the button's face to the caption's white) and
   // pixels of the button's face inside its rectangle; even a "+" at this size leaves a few.
   // A lit face runs a little either side of its colour, and a round one fills less of its box.
@@ -81,9 +87,8 @@ TEST_F(ScreenshotTest, TitleOverTheIsland) {
   EXPECT_TRUE(MatchesGolden(shot, "title"));
   ExpectCaptioned(shot, "Background/StartGame", kButton, 0.13f, 3);
   // The logo's gold letters, and the island's green under the title.
-  Box logo = BoxOf("StartUI/Background/Logo");
-  EXPECT_GT(render::CountColor(shot, logo.x, logo.y, logo.width, logo.height, {1.0f, 0.72f, 0.25f, 1}, 0.2f),
-            logo.width * logo.height / 20);
+  auto [gold, logoArea] = ColorIn(shot, "StartUI/Background/Logo", {1.0f, 0.72f, 0.25f, 1}, 0.2f);
+  EXPECT_GT(gold, logoArea / 20) << "no logo drawn";
   EXPECT_GT(render::CountColor(shot, 0, kHeight / 3, kWidth, kHeight / 3, {0.4f, 0.6f, 0.25f, 1}, 0.15f),
             kWidth * kHeight / 30)
       << "no island under the title";
@@ -103,15 +108,10 @@ TEST_F(ScreenshotTest, MainMenuWithCaptionedButtons) {
   for (const char* add : {"Background/CoinPanel/Add", "Background/PowerPanel/Add"})
     ExpectCaptioned(shot, add, {0.275f, 0.769f, 0.42f, 1}, 0.15f, 3);
   // Each balance shows its icon, and the chest is drawn.
-  for (const char* icon : {"Background/CoinPanel/Icon", "Background/PowerPanel/Icon"}) {
-    SCOPED_TRACE(icon);
-    Box b = BoxOf(icon);
-    EXPECT_GE(render::CountColor(shot, b.x, b.y, b.width, b.height, {1, 0.82f, 0.3f, 1}, 0.2f), 10) << "no icon drawn";
-  }
-  Box chest = BoxOf("Background/Treasure/Chest");
-  EXPECT_GT(render::CountColor(shot, chest.x, chest.y, chest.width, chest.height, {0.55f, 0.33f, 0.16f, 1}, 0.12f),
-            chest.width * chest.height / 8)
-      << "no chest drawn";
+  for (const char* icon : {"Background/CoinPanel/Icon", "Background/PowerPanel/Icon"})
+    EXPECT_GE(ColorIn(shot, icon, {1, 0.82f, 0.3f, 1}, 0.2f).first, 10) << "no icon drawn at " << icon;
+  auto [wood, chestArea] = ColorIn(shot, "Background/Treasure/Chest", {0.55f, 0.33f, 0.16f, 1}, 0.12f);
+  EXPECT_GT(wood, chestArea / 8) << "no chest drawn";
 }
 
 // Opening the armory shows the loading screen: its art, the percentage and the bar.
@@ -125,10 +125,8 @@ TEST_F(ScreenshotTest, LoadingScreen) {
   ASSERT_TRUE(Find("LoadingUI"));
   render::Image shot = Shot();
   EXPECT_TRUE(MatchesGolden(shot, "loading"));
-  Box bar = BoxOf("Background/Slider");
-  EXPECT_GT(render::CountColor(shot, bar.x, bar.y, bar.width, bar.height, {1, 0.8f, 0.2f, 1}, 0.1f),
-            bar.width * bar.height / 2)
-      << "the bar does not show the progress";
+  auto [filled, barArea] = ColorIn(shot, "Background/Slider", {1, 0.8f, 0.2f, 1}, 0.1f);
+  EXPECT_GT(filled, barArea / 2) << "the bar does not show the progress";
 }
 
 // The armory's first weapon on its turntable, drawn as a gun (the window dresses the models'
@@ -197,10 +195,22 @@ TEST_F(MatchScreenshotTest, ResultOfAMatchWon) {
   render::Image shot = Shot();
   EXPECT_TRUE(MatchesGolden(shot, "result"));
   ExpectCaptioned(shot, "EndUI/ReturnMain", kButton, 0.13f, 3);
-  Box verdict = BoxOf("EndUI/Text");
-  EXPECT_GT(render::CountColor(shot, verdict.x, verdict.y, verdict.width, verdict.height, {1, 0.95f, 0.7f, 1}, 0.12f),
-            200)
-      << "no verdict drawn";
+  EXPECT_GT(ColorIn(shot, "EndUI/Text", {1, 0.95f, 0.7f, 1}, 0.12f).first, 200) << "no verdict drawn";
+}
+
+// The pause screen over the match: its card, title and the two lit buttons.
+TEST_F(MatchScreenshotTest, PauseScreen) {
+  engine().LoadScene(2);
+  RunFrames(1);
+  ASSERT_TRUE(DataItem::Instance);
+  DataItem::Instance->PauseGame();
+  ASSERT_TRUE(Open());
+  RunFrames(3);
+  ASSERT_TRUE(Find("Pause_UI/Close"));
+  render::Image shot = Shot();
+  EXPECT_TRUE(MatchesGolden(shot, "pause"));
+  ExpectCaptioned(shot, "Pause_UI/Close", kButton, 0.13f, 3);
+  ExpectCaptioned(shot, "Pause_UI/ReturnMain", {0.2f, 0.34f, 0.5f, 1}, 0.12f, 3);
 }
 
 // The screen capture copies the minimap around the player's arrow: the captured picture's

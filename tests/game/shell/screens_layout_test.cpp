@@ -59,6 +59,12 @@ TEST_F(ScreensLayoutTest, ControlsOfEveryScreenLieApartOnTheScreen) {
   ASSERT_TRUE(RunUntil([&] { return engine().ActiveSceneIndex() == 2; }, 120));
   RunSeconds(3);
   ASSERT_TRUE(DataItem::Instance);
+  DataItem::Instance->PauseGame();
+  RunFrames(1);
+  ASSERT_TRUE(Find("Pause_UI/Close"));
+  ExpectControlsApart("pause", &Find("Pause_UI")->GetTransform());
+  PressButton("Pause_UI/Close");
+  RunFrames(1);
   DataItem::Instance->AICountSet(-14);
   RunFrames(2);
   ASSERT_TRUE(Find("EndUI/ReturnMain"));
