@@ -1,18 +1,12 @@
 #include "command_line.h"
 
 #include <optional>
-#include <sstream>
 
+#include "engine/number_text.h"
 #include "scenario.h"
 
 namespace app {
 namespace {
-
-std::string Bound(double v) {
-  std::ostringstream s;
-  s << v;
-  return s.str();
-}
 
 // A string-valued option that parses its text itself, so that CLI11's own number reading
 // (base 0, no overflow check) never sees it.
@@ -62,7 +56,7 @@ CLI::Option* AddUnsigned(CLI::App& cli, const std::string& name, uint64_t& targe
 
 CLI::Option* AddNumber(CLI::App& cli, const std::string& name, double& target, double min, double max,
                        const std::string& help) {
-  std::string wanted = "a number from " + Bound(min) + " to " + Bound(max);
+  std::string wanted = "a number from " + eng::NumberText(min) + " to " + eng::NumberText(max);
   return AddParsed(cli, name, wanted, help, [&target, min, max](const std::string& text) {
     std::optional<double> v = ParseNumber(text, min, max);
     if (v) target = *v;

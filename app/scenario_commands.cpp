@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
+#include "engine/number_text.h"
 #include "screen_actions.h"
 
 namespace app {
@@ -24,12 +24,6 @@ bool Compare(double value, const std::string& op, double number) {
   return value >= number;
 }
 
-std::string Num(double v) {
-  std::ostringstream s;
-  s << v;
-  return s.str();
-}
-
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
@@ -43,7 +37,7 @@ struct Commands {
   static bool Until(R& r, const C& c, const std::function<bool()>& done, size_t limitArg, const std::string& what,
                     const std::function<std::string()>& why) {
     double limit = c.args.size() > limitArg ? *ParseNumber(c.args[limitArg], 0, kMaxSeconds) : kDefaultUntilSeconds;
-    std::string within = " within " + (c.args.size() > limitArg ? c.args[limitArg] : Num(kDefaultUntilSeconds)) + " s";
+    std::string within = " within " + (c.args.size() > limitArg ? c.args[limitArg] : eng::NumberText(kDefaultUntilSeconds)) + " s";
     switch (StepUntil(r.engine_, done, limit)) {
       case WaitResult::Done: ++r.checks_; return true;
       case WaitResult::Quit: return r.Fail(c, what + within + "; the game quit first");
@@ -78,7 +72,7 @@ struct Commands {
     auto done = [&] {
       auto v = r.Value(a[0], a[1], why);
       if (v && Compare(*v, a[2], *ToNumber(a[3]))) return true;
-      if (v) why = "last found " + Num(*v);
+      if (v) why = "last found " + eng::NumberText(*v);
       return false;
     };
     return Until(r, c, done, 4, "expected " + a[0] + " " + a[1] + " " + a[2] + " " + a[3], [&] { return why; });
@@ -230,7 +224,7 @@ struct Commands {
     float off = glm::length(at - want);
     return r.Check(c, off <= *ToNumber(a[4]),
                    "expected " + a[0] + " within " + a[4] + " of (" + a[1] + ", " + a[2] + ", " + a[3] + "); found (" +
-                       Num(at.x) + ", " + Num(at.y) + ", " + Num(at.z) + "), " + Num(off) + " away");
+                       eng::NumberText(at.x) + ", " + eng::NumberText(at.y) + ", " + eng::NumberText(at.z) + "), " + eng::NumberText(off) + " away");
   }
   static bool ExpectValue(R& r, const C& c) {
     const auto& a = c.args;
@@ -238,7 +232,7 @@ struct Commands {
     auto v = r.Value(a[0], a[1], why);
     std::string wanted = "expected " + a[0] + " " + a[1] + " " + a[2] + " " + a[3];
     if (!v) return r.Fail(c, wanted + "; " + why);
-    return r.Check(c, Compare(*v, a[2], *ToNumber(a[3])), wanted + "; found " + Num(*v));
+    return r.Check(c, Compare(*v, a[2], *ToNumber(a[3])), wanted + "; found " + eng::NumberText(*v));
   }
 };
 

@@ -1,20 +1,12 @@
 #include "KitAssetEntry.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "engine/json.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 
 namespace kit {
-
-namespace {
-std::string Number(double v) {
-  std::ostringstream out;
-  out << v;
-  return out.str();
-}
-}  // namespace
 
 KitAssetEntry::KitAssetEntry(std::string asset, std::string entry, const nlohmann::json& object)
     : asset_(std::move(asset)), entry_(std::move(entry)), object_(object) {}
@@ -40,7 +32,7 @@ bool KitAssetEntry::Float(const char* key, float& into, double min, double max) 
     into = static_cast<float>(v.get<double>());
     return true;
   }
-  return Refuse(key, "a number from " + Number(min) + " to " + Number(max), Number(into), false);
+  return Refuse(key, "a number from " + eng::NumberText(min) + " to " + eng::NumberText(max), eng::NumberText(into), false);
 }
 
 bool KitAssetEntry::Integer(const char* key, int& into, int64_t min, int64_t max, bool required) const {

@@ -11,10 +11,16 @@ namespace eng {
 namespace {
 std::vector<Engine*> g_live;    // every engine alive, oldest first
 Engine* g_scoped = nullptr;     // the engine whose frame is running
-constexpr double kTimeEpsilon = 1e-9;
 // Room made for an object's components when it is made: its transform and the few most
 // objects have, without regrowing the list as they are added.
 constexpr size_t kComponentsReserved = 4;
+// Destruction hooks may destroy more; that is removed in the same frame for this many rounds,
+// and whatever a longer chain destroys waits for the next frame, so no chain of hooks can hold
+// the frame.
+constexpr int kMaxDestroyRounds = 8;
+// Roots that left leave holes in the root list. A few are cheaper to skip than to close up;
+// beyond this many, and once they are more than half the list, the list is compacted.
+constexpr size_t kRootHolesBeforeCompacting = 64;
 }  // namespace
 
 void Engine::LogError(const std::string& text) { log_->Write(LogLevel::Error, text); }
@@ -428,67 +434,6 @@ void Engine::RunPendingStarts() {
   }
 }
 
-void Engine::BeginBuild() { ++buildDepth_; }
-
-void Engine::EndBuild() {
-  if (buildDepth_ == 0 || --buildDepth_ > 0) return;
-  std::vector<Component*> pending;
-  pending.swap(pendingCreate_);
-  if (pending.empty()) return;
-  // Creation hooks in hierarchy order, whatever order the builder added things in: one walk
-  // of the smallest piece of the hierarchy that holds them all (the subtree of their nearest
-  // common ancestor, else their roots) picks the pending components up in order, so a small
-  // build into a large scene stays small. What is no longer in the hierarchy goes last, in
-  // the order it came.
-  Transform* common = &pending[0]->Object().GetTransform();
-  std::vector<SceneObject*> roots;
-  for (Component* c : pending) {
-    c->createPending_ = true;
-    Transform& t = c->Object().GetTransform();
-    SceneObject* root = &t.Root()->Object();
-    if (roots.empty() || roots.back() != root) roots.push_back(root);
-    while (common && !t.IsChildOf(common)) common = common->Parent();
-  }
-  // The walk from the roots skips what is being destroyed; so does a walk from below them.
-  for (Transform* up = common; up; up = up->Parent())
-    if (up->Object().destroying_) common = nullptr, roots.clear();
-  std::vector<Component*> sorted;
-  sorted.reserve(pending.size());
-  std::vector<const Transform*> stack;
-  auto walk = [&](SceneObject& from) {
-    stack.assign(1, from.transform_);
-    while (!stack.empty()) {
-      SceneObject& o = stack.back()->Object();
-      stack.pop_back();
-      if (o.destroying_) continue;
-      for (auto& c : o.components_)
-        if (c->createPending_) {
-          c->createPending_ = false;
-          sorted.push_back(c.get());
-        }
-      const auto& children = o.transform_->children_;
-      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
-    }
-  };
-  const SceneObject* commonRoot = common ? &common->Root()->Object() : nullptr;
-  if (commonRoot && RootByOrder(commonRoot->rootOrder_) == commonRoot) {
-    walk(common->Object());
-  } else {
-    std::sort(roots.begin(), roots.end());
-    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
-    for (SceneObject* root : Roots())
-      if (std::binary_search(roots.begin(), roots.end(), root)) walk(*root);
-  }
-  for (Component* c : pending)
-    if (c->createPending_) {
-      c->createPending_ = false;
-      sorted.push_back(c);
-    }
-  std::vector<Ref<Component>> refs(sorted.begin(), sorted.end());
-  for (auto& ref : refs)
-    if (Component* c = ref.Get(); c && !c->destroying_) CreateComponent(*c);
-}
-
 void Engine::OnActiveChanged(SceneObject& o) {
   Transform* parent = o.transform_->Parent();
   SetActiveInHierarchy(o, parent ? parent->Object().ActiveInHierarchy() : true);
@@ -571,7 +516,7 @@ ObjectRef Engine::Instantiate(const Template& t, Transform* parent) {
 
 void Engine::FlushDestroyed() {
   scheduler_->SweepRoutines();
-  for (int round = 0; round < 8 && (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()); ++round) {
+  for (int round = 0; round < kMaxDestroyRounds && (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()); ++round) {
     std::vector<Ref<Component>> comps(pendingComponentDestroy_.begin(), pendingComponentDestroy_.end());
     pendingComponentDestroy_.clear();
     for (auto& ref : comps) {
@@ -625,7 +570,7 @@ void Engine::FlushDestroyed() {
     // And freed, children first.
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) objects_->Free((*it)->slot_);
   }
-  if (rootHoles_ > 64 && rootHoles_ * 2 > roots_.size()) CompactRoots();
+  if (rootHoles_ > kRootHolesBeforeCompacting && rootHoles_ * 2 > roots_.size()) CompactRoots();
   // The index lets go of what was removed, and its marks do not pile up between lookups.
   if (typeLists_->Stale()) typeLists_->Refresh(rootOrders_, roots_);
 }
@@ -697,83 +642,6 @@ SceneObject* Engine::FindAnyByName(std::string_view name) const {
     if (!active && o.ActiveInHierarchy()) active = &o;
   });
   return active ? active : any;
-}
-
-// ---------------- scenes ----------------
-
-void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder build) {
-  scenes_[buildIndex] = {std::move(name), std::move(build)};
-}
-
-bool Engine::HasScene(int buildIndex) const { return scenes_.count(buildIndex) > 0; }
-
-int Engine::BuildIndexOf(std::string_view name) const {
-  for (auto& [index, info] : scenes_)
-    if (info.name == name) return index;
-  return -1;
-}
-
-std::string Engine::ActiveSceneName() const {
-  auto it = scenes_.find(activeSceneIndex_);
-  return it == scenes_.end() ? "" : it->second.name;
-}
-
-std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(int buildIndex) {
-  if (!HasScene(buildIndex)) {
-    LogError("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded: it is not registered");
-    return nullptr;
-  }
-  auto load = std::make_shared<SceneLoad>();
-  load->buildIndex_ = buildIndex;
-  load->requestFrame_ = frame_;
-  loads_.push_back(load);
-  return load;
-}
-
-std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(std::string_view name) {
-  int index = BuildIndexOf(name);
-  if (index < 0) {
-    LogError("Scene '" + std::string(name) + "' couldn't be loaded: it is not registered");
-    return nullptr;
-  }
-  return LoadSceneAsync(index);
-}
-
-bool Engine::LoadScene(int buildIndex) {
-  Scope scope(*this);
-  if (!HasScene(buildIndex)) {
-    LogError("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded: it is not registered");
-    return false;
-  }
-  ActivateScene(buildIndex);
-  return true;
-}
-
-void Engine::AdvanceSceneLoads() {
-  while (!loads_.empty()) {
-    auto load = loads_.front();
-    if (frame_ <= load->requestFrame_) return;
-    load->progress_ = std::max(load->progress_, 0.9f);
-    if (!load->allowSceneActivation) return;  // loads behind it wait their turn
-    loads_.erase(loads_.begin());
-    ActivateScene(load->buildIndex_);
-    load->progress_ = 1;
-    load->done_ = true;
-  }
-}
-
-void Engine::ActivateScene(int buildIndex) {
-  for (SceneObject* root : std::vector<SceneObject*>(Roots()))
-    if (root->scene_ >= 0) Destroy(*root);
-  const SceneInfo& info = scenes_.at(buildIndex);
-  activeSceneSerial_ += 1;
-  activeSceneIndex_ = buildIndex;
-  levelLoadTime_ = time_;
-  buildingSceneSerial_ = activeSceneSerial_;
-  BeginBuild();
-  Guard(nullptr, ("building scene " + info.name).c_str(), [&] { info.build(*this); });
-  EndBuild();
-  buildingSceneSerial_ = 0;
 }
 
 // ---------------- messages ----------------
@@ -851,71 +719,32 @@ bool Engine::ResumeRoutine(RoutineState& r) {
     }
     ArmWait(r);
     // A child routine that ended at once lets the parent go on at once.
-    if (r.kind == WaitKind::Child && WaitDue(r, false)) continue;
+    if (r.kind == WaitKind::Child && scheduler_->Due(r, SchedulerNow(), false)) continue;
     return false;
   }
 }
 
-void Engine::ArmWait(RoutineState& r) {
-  WaitRequest& w = r.handle.promise().wait;
-  r.kind = w.kind;
-  r.armedFrame = frame_;
-  switch (w.kind) {
-    case WaitKind::Seconds: r.until = time_ + w.seconds; break;
-    case WaitKind::RealSeconds: r.until = unscaledTime_ + w.seconds; break;
-    case WaitKind::EndOfFrame: r.eofFrame = inEndOfFrame_ ? frame_ + 1 : frame_; break;
-    case WaitKind::Until:
-    case WaitKind::While: r.predicate = std::move(w.predicate); break;
-    case WaitKind::Async: r.operation = std::move(w.operation); break;
-    case WaitKind::Child: {
-      auto child = std::move(w.child);
-      r.child = child ? StartRoutine(*r.owner, std::move(*child)).value : 0;
-      if (RoutineState* c = scheduler_->FindRoutine(r.child)) c->parent = r.id;
-      break;
-    }
-    case WaitKind::Frame:
-    case WaitKind::None: break;
-  }
-  w = WaitRequest{};
-}
+SchedulerClock Engine::SchedulerNow() const { return {frame_, time_, unscaledTime_, inEndOfFrame_}; }
 
-bool Engine::WaitDue(const RoutineState& r, bool endOfFrame) const {
-  if (endOfFrame) return r.kind == WaitKind::EndOfFrame && frame_ >= r.eofFrame;
-  bool later = frame_ > r.armedFrame;
-  switch (r.kind) {
-    case WaitKind::Frame: return later;
-    case WaitKind::Seconds: return later && time_ + kTimeEpsilon >= r.until;
-    case WaitKind::RealSeconds: return later && unscaledTime_ + kTimeEpsilon >= r.until;
-    case WaitKind::Until: return later && r.predicate();
-    case WaitKind::While: return later && !r.predicate();
-    case WaitKind::Async: return later && (!r.operation || r.operation->IsDone());
-    case WaitKind::Child: {
-      if (r.child == 0) return true;
-      const RoutineState* child = scheduler_->FindRoutine(r.child);
-      return !child || child->finished;
-    }
-    case WaitKind::EndOfFrame:
-    case WaitKind::None: return false;
+void Engine::ArmWait(RoutineState& r) {
+  if (std::unique_ptr<Routine> child = scheduler_->Arm(r, SchedulerNow())) {
+    r.child = StartRoutine(*r.owner, std::move(*child)).value;
+    scheduler_->LinkChild(r, r.child);
   }
-  return false;
 }
 
 void Engine::RunRoutines(bool endOfFrame) {
   inEndOfFrame_ = endOfFrame;
-  // By index: routines started meanwhile are added at the end and wait for the next pass.
-  const auto& routines = scheduler_->Routines();
-  size_t count = routines.size();
-  for (size_t i = 0; i < count; ++i) {
-    RoutineState* r = routines[i];
-    if (r->finished || r->running) continue;
+  const SchedulerClock now = SchedulerNow();
+  scheduler_->ForEachWaiting([&](RoutineState& r) {
     bool due = false;
     // A wait condition (or an operation's IsDone) may throw anything.
-    if (!Guard(&r->owner->Object(), "routine wait", [&] { due = WaitDue(*r, endOfFrame); })) {
-      scheduler_->Finish(*r);
-      continue;
+    if (!Guard(&r.owner->Object(), "routine wait", [&] { due = scheduler_->Due(r, now, endOfFrame); })) {
+      scheduler_->Finish(r);
+      return;
     }
-    if (due) ResumeRoutine(*r);
-  }
+    if (due) ResumeRoutine(r);
+  });
   inEndOfFrame_ = false;
   scheduler_->SweepRoutines();
 }
@@ -951,24 +780,9 @@ void Engine::RunTimedCalls() {
     }
   std::erase_if(delayedDestroy_, [](auto& d) { return !d.second.IsSet(); });
 
-  const auto& calls = scheduler_->TimedCalls();
-  size_t count = calls.size();
-  for (size_t i = 0; i < count; ++i) {
-    TimedCall* call = calls[i];
-    if (call->cancelled) continue;
-    Component* c = call->owner.Get();
-    if (!c || c->destroying_) {
-      scheduler_->Cancel(*call);
-      continue;
-    }
-    if (time_ + kTimeEpsilon < call->due) continue;
-    if (call->rate > 0) call->due += call->rate;
-    else scheduler_->Cancel(*call);
-    std::string op = call->operation;
-    OpArg arg = call->arg;
-    Guard(&c->Object(), ("timed call " + op).c_str(), [&] { c->CallOperation(op, arg); });
-  }
-  scheduler_->SweepTimedCalls();
+  scheduler_->RunDueTimedCalls(time_, [&](Component& c, const std::string& op, const OpArg& arg) {
+    Guard(&c.Object(), ("timed call " + op).c_str(), [&] { c.CallOperation(op, arg); });
+  });
 }
 
 }  // namespace eng

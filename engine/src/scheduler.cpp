@@ -61,6 +61,54 @@ void Scheduler::SweepRoutines() {
   });
 }
 
+void Scheduler::LinkChild(RoutineState& parent, uint64_t childId) {
+  if (RoutineState* c = FindRoutine(childId)) c->parent = parent.id;
+}
+
+std::unique_ptr<Routine> Scheduler::Arm(RoutineState& r, const SchedulerClock& now) {
+  WaitRequest& w = r.handle.promise().wait;
+  r.kind = w.kind;
+  r.armedFrame = now.frame;
+  std::unique_ptr<Routine> child;
+  switch (w.kind) {
+    case WaitKind::Seconds: r.until = now.time + w.seconds; break;
+    case WaitKind::RealSeconds: r.until = now.unscaledTime + w.seconds; break;
+    case WaitKind::EndOfFrame: r.eofFrame = now.endOfFrame ? now.frame + 1 : now.frame; break;
+    case WaitKind::Until:
+    case WaitKind::While: r.predicate = std::move(w.predicate); break;
+    case WaitKind::Async: r.operation = std::move(w.operation); break;
+    case WaitKind::Child:
+      r.child = 0;
+      child = std::move(w.child);
+      break;
+    case WaitKind::Frame:
+    case WaitKind::None: break;
+  }
+  w = WaitRequest{};
+  return child;
+}
+
+bool Scheduler::Due(const RoutineState& r, const SchedulerClock& now, bool endOfFrame) const {
+  if (endOfFrame) return r.kind == WaitKind::EndOfFrame && now.frame >= r.eofFrame;
+  bool later = now.frame > r.armedFrame;
+  switch (r.kind) {
+    case WaitKind::Frame: return later;
+    case WaitKind::Seconds: return later && now.time + kTimeEpsilon >= r.until;
+    case WaitKind::RealSeconds: return later && now.unscaledTime + kTimeEpsilon >= r.until;
+    case WaitKind::Until: return later && r.predicate();
+    case WaitKind::While: return later && !r.predicate();
+    case WaitKind::Async: return later && (!r.operation || r.operation->IsDone());
+    case WaitKind::Child: {
+      if (r.child == 0) return true;
+      const RoutineState* child = FindRoutine(r.child);
+      return !child || child->finished;
+    }
+    case WaitKind::EndOfFrame:
+    case WaitKind::None: return false;
+  }
+  return false;
+}
+
 // ---------------- timed calls ----------------
 
 TimedCall& Scheduler::AddTimedCall(Component& owner) {

@@ -3,8 +3,9 @@
 // which a frame runs them), each in a pool, and linked into a list per owner whose head sits
 // in a table indexed by the owner's handle slot. Stopping what one component owns, finding
 // one routine or ending many costs what they are, with no allocation per owner or per item
-// once the pools have grown. The frame logic (when a wait is due, resuming, calling) stays in
-// the engine; this holds the bookkeeping.
+// once the pools have grown. It also knows when a wait is over and which timed calls are due;
+// the engine resumes the routines (its log and its guard around every step) and makes the
+// calls.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,18 @@
 namespace eng {
 
 inline constexpr uint32_t kNoSlot = UINT32_MAX;
+
+// Times this close count as equal, so a wait of a whole number of frames is due in the frame
+// it ends in whatever the rounding of the sums.
+inline constexpr double kTimeEpsilon = 1e-9;
+
+// The frame and the clocks waits and timed calls are measured against.
+struct SchedulerClock {
+  uint64_t frame = 0;
+  double time = 0;          // scaled game time
+  double unscaledTime = 0;
+  bool endOfFrame = false;  // the end-of-frame pass is running
+};
 
 // An item's place in its owner's list: the pool slots of its neighbours.
 struct OwnerLink {
@@ -118,6 +131,23 @@ class Scheduler {
   const std::vector<RoutineState*>& Routines() const { return routines_; }
   // Frees routines that finished and are not running.
   void SweepRoutines();
+  // Arms the wait the routine's last step asked for, from `now`. A wait for a child routine
+  // hands the child back for the engine to start; LinkChild then ties the two.
+  std::unique_ptr<Routine> Arm(RoutineState& r, const SchedulerClock& now);
+  void LinkChild(RoutineState& parent, uint64_t childId);
+  // Whether the routine's wait is over; the end-of-frame pass asks only about end-of-frame
+  // waits. A predicate or an operation asked here may throw.
+  bool Due(const RoutineState& r, const SchedulerClock& now, bool endOfFrame) const;
+  // Visits the routines that were there when the pass began, in start order, skipping the
+  // finished and the running (routines started meanwhile wait for the next pass).
+  template <class Fn>
+  void ForEachWaiting(Fn&& visit) {
+    const size_t count = routines_.size();
+    for (size_t i = 0; i < count; ++i) {
+      RoutineState* r = routines_[i];
+      if (!r->finished && !r->running) visit(*r);
+    }
+  }
 
   // --- timed calls ---
   // A new call of the owner's, last in the order; the caller fills in the rest.
@@ -127,6 +157,29 @@ class Scheduler {
   bool HasTimedCall(const Component& owner, std::optional<std::string_view> op) const;
   const std::vector<TimedCall*>& TimedCalls() const { return timedCalls_; }
   void SweepTimedCalls();
+  // Makes the calls due at `time` through `call(component, operation, arg)`, in the order they
+  // were added (calls added meanwhile wait for the next pass). A repeating call's next time is
+  // set, and a one-off cancelled, before it is made; a call whose owner is gone is cancelled.
+  template <class Fn>
+  void RunDueTimedCalls(double time, Fn&& call) {
+    const size_t count = timedCalls_.size();
+    for (size_t i = 0; i < count; ++i) {
+      TimedCall* c = timedCalls_[i];
+      if (c->cancelled) continue;
+      Component* owner = c->owner.Get();
+      if (!owner || owner->IsDestroying()) {
+        Cancel(*c);
+        continue;
+      }
+      if (time + kTimeEpsilon < c->due) continue;
+      if (c->rate > 0) c->due += c->rate;
+      else Cancel(*c);
+      std::string op = c->operation;
+      OpArg arg = c->arg;
+      call(*owner, op, arg);
+    }
+    SweepTimedCalls();
+  }
 
   void Clear();
 

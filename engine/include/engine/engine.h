@@ -113,6 +113,7 @@ class Scheduler;
 template <class T>
 class Pool;
 struct RoutineState;
+struct SchedulerClock;
 
 struct EngineConfig {
   double frameDuration = 1.0 / 60.0;
@@ -429,7 +430,8 @@ class Engine {
   void RunRoutines(bool endOfFrame);
   bool ResumeRoutine(RoutineState& r);
   void ArmWait(RoutineState& r);
-  bool WaitDue(const RoutineState& r, bool endOfFrame) const;
+  // The frame and clocks as the scheduler measures waits against them.
+  SchedulerClock SchedulerNow() const;
   void RunTimedCalls();
   void DeliverMessages();
   void AdvanceSceneLoads();
