@@ -125,6 +125,8 @@ std::shared_ptr<eng::Sprite> PillPicture(int width, int height);
 // The altitude gauge's scale: ticks every 50 units of ground distance over 200 along the
 // gauge's 240 units of travel starting 101 below its centre, on a 480-unit-tall track.
 std::shared_ptr<eng::Sprite> AltitudeScalePicture();
+// A bar clear at its left end, deepening towards its right (behind the kill feed's lines).
+std::shared_ptr<eng::Sprite> FadeBarPicture();
 // A marker pointing left (the gauge's cursor, right of its track).
 std::shared_ptr<eng::Sprite> PointerPicture();
 

@@ -65,6 +65,10 @@ std::shared_ptr<eng::Sprite> PillPicture(int width, int height) {
   });
 }
 
+std::shared_ptr<eng::Sprite> FadeBarPicture() {
+  return Picture("FadeBar", 64, 8, [](float u, float) { return eng::Color{1, 1, 1, Smooth(u * 1.4f - 0.2f)}; });
+}
+
 std::shared_ptr<eng::Sprite> AltitudeScalePicture() {
   constexpr int kW = 24, kH = 240;  // half the gauge's 30 x 480 reference units
   return Picture("AltitudeScale", kW, kH, [](float u, float v) {

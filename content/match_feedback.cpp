@@ -117,11 +117,17 @@ void BuildCombatFeedback(const FeedbackParts& p) {
   if (eng::SceneObject* column = canvas.GetEngine().FindAnyByName("dete_obj1")) {
     eng::Vec2 size = Rect(*column).sizeDelta;
     float line = size.y / CombatFeedback::kFeedLines;
+    auto fade = hud::FadeBarPicture();
     for (size_t i = 0; i < CombatFeedback::kFeedLines; ++i) {
-      auto& o = Label(*column, "KillNotice" + std::to_string(i), {0, size.y / 2 - line * (i + 0.5f)}, {size.x, line}, "");
-      auto* text = o.GetComponent<eng::Text>();
+      // Each line over a bar that darkens towards the edge, so it reads over the sky.
+      auto& o = Picture(*column, "KillNotice" + std::to_string(i), {0, size.y / 2 - line * (i + 0.5f)},
+                        {size.x, line - 4}, fade, {0.05f, 0.06f, 0.08f, 0})
+                    .Object();
+      auto* text = o.AddComponent<eng::Text>();
       text->alignment = eng::Text::Align::Right;
-      text->fontSize = 30;
+      text->fontSize = 32;
+      text->color = kInk;
+      text->raycastTarget = false;
       feedback->feedLines.emplace_back(text);
     }
   }
@@ -160,6 +166,19 @@ void BuildCombatFeedback(const FeedbackParts& p) {
       rt.SetLocalPosition({24, at.y, at.z});
       if (auto* image = cursor->GetComponent<eng::Image>()) image->picture = hud::PointerPicture();
     }
+  }
+
+  // The descent's belt: a pill with the canopy's icon and what to do.
+  if (eng::SceneObject* belt = director ? director->parachute_belt.Get() : nullptr) {
+    if (auto* image = belt->GetComponent<eng::Image>()) {
+      image->picture = hud::PillPicture(75, 10);
+      image->color = {0.05f, 0.06f, 0.08f, 0.5f};
+    }
+    eng::Vec2 size = Rect(*belt).sizeDelta;
+    Icon(*belt, "Icon", {-size.x / 2 + size.y * 0.8f, 0}, {size.y, size.y}, "", icon::kParachute, kInk);
+    auto* hint = Label(*belt, "Hint", {size.y * 0.4f, 0}, {size.x - size.y * 1.6f, size.y}, "空降中").GetComponent<eng::Text>();
+    hint->fontSize = 26;
+    hint->color = kInk;
   }
 
   // The zone's banner: a bar behind the countdown, an icon, and the notice while it shrinks.

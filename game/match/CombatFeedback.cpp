@@ -144,12 +144,15 @@ void CombatFeedback::UpdateFeed() {
   for (size_t i = 0; i < feedLines.size(); ++i) {
     eng::Text* line = feedLines[i].Get();
     if (!line) continue;
+    auto* bar = line->Object().GetComponent<eng::Image>();  // behind the line, when it has one
     if (i < notices_.size()) {
       float age = static_cast<float>(now - notices_[i].at);
       line->text = notices_[i].text;
       line->color.a = std::clamp((kNoticeSeconds + kNoticeFade - age) / kNoticeFade, 0.0f, 1.0f);
+      if (bar) bar->color.a = 0.55f * line->color.a;
     } else if (!line->text.empty()) {
       line->text.clear();
+      if (bar) bar->color.a = 0;
     }
   }
 }
