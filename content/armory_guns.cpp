@@ -1,5 +1,6 @@
 #include "armory_guns.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -8,6 +9,7 @@
 
 #include "engine/modules/render.h"
 #include "mesh_builder.h"
+#include "screen_art.h"
 
 namespace content {
 
@@ -235,6 +237,91 @@ AttachmentMeshes MakeAttachmentMeshes() {
     a.grip = m.Done();
   }
   return a;
+}
+
+std::shared_ptr<eng::Sprite> GunPicture(WeaponType type) {
+  // The side view as convex four-cornered shapes in metres: x along the gun (the muzzle to
+  // the right, the receiver's middle at 0), y up; the same parts as the meshes.
+  using P = eng::Vec2;
+  struct Shape {
+    P c[4];
+  };
+  std::vector<Shape> shapes;
+  auto box = [&](float x0, float y0, float x1, float y1) { shapes.push_back({{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}}); };
+  auto lean = [&](float x, float top, float height, float half, float shift) {
+    shapes.push_back({{{x - half, top}, {x + half, top}, {x + half + shift, top - height}, {x - half + shift, top - height}}});
+  };
+  const eng::Vec2 p = GunProportions(type);
+  const float half = p.x * 0.5f;
+  if (type == WeaponType::ThrowObject) {
+    for (int i = 0; i < 8; ++i) {  // the body as an octagon of two halves, the fuse and lever
+      float a0 = kTau * i / 8, a1 = kTau * (i + 1) / 8;
+      shapes.push_back({{{0, 0}, {std::cos(a0) * 0.07f, std::sin(a0) * 0.075f}, {std::cos(a1) * 0.07f, std::sin(a1) * 0.075f}, {0, 0}}});
+    }
+    box(-0.015f, 0.06f, 0.015f, 0.09f);
+    shapes.push_back({{{0.01f, 0.085f}, {0.02f, 0.08f}, {0.06f, -0.02f}, {0.05f, -0.02f}}});
+  } else {
+    if (type == WeaponType::HandGun) {
+      box(-half, 0, half, 0.05f);
+      box(-half + 0.02f, -0.03f, half - 0.03f, 0);
+      lean(-half + 0.08f, -0.03f, 0.12f, 0.034f, -0.045f);
+    } else {
+      box(-half, -0.045f, half, 0.055f);
+      box(-half * 0.7f, 0.055f, half * 0.8f, 0.07f);
+      lean(-half * 0.45f, -0.045f, 0.13f, 0.034f, -0.045f);
+      float magAt = half * 0.2f;
+      switch (type) {
+        case WeaponType::Assault_Rifle:
+          lean(magAt, -0.045f, 0.09f, 0.04f, 0.02f);
+          lean(magAt + 0.02f, -0.135f, 0.09f, 0.04f, 0.045f);
+          break;
+        case WeaponType::Auto_Rifle: lean(magAt, -0.045f, 0.17f, 0.024f, 0.012f); break;
+        case WeaponType::Shoot_Rifle: lean(magAt, -0.045f, 0.09f, 0.035f, 0.01f); break;
+        case WeaponType::Sniper_Rifle: lean(magAt, -0.045f, 0.055f, 0.04f, 0); break;
+        default: break;
+      }
+      // The stock behind the receiver.
+      shapes.push_back({{{-half, -0.045f}, {-half, 0.05f}, {-half - 0.32f, 0.045f}, {-half - 0.32f, -0.12f}}});
+    }
+    // The barrel (with the shotgun's tube under it) and the handguard.
+    const float bore = type == WeaponType::ShotGun ? 0.02f : type == WeaponType::Sniper_Rifle ? 0.015f : 0.012f;
+    box(half, 0.03f - bore, half + p.y, 0.03f + bore);
+    if (type == WeaponType::ShotGun) box(half + p.y * 0.2f, -0.035f, half + p.y * 0.65f, 0.05f);
+    else if (type != WeaponType::HandGun) box(half, -0.04f, half + p.y * 0.55f, 0.056f);
+  }
+  // Fitted into the picture with a margin, kept to scale.
+  P lo(1e9f), hi(-1e9f);
+  for (const Shape& s : shapes)
+    for (const P& c : s.c) lo = glm::min(lo, c), hi = glm::max(hi, c);
+  constexpr int kW = 128, kH = 64;
+  const float scale = std::min((kW - 10) / (hi.x - lo.x), (kH - 10) / (hi.y - lo.y));
+  const P mid = (lo + hi) * 0.5f;
+  auto inside = [](const Shape& s, P q, float grow) {
+    // Distance inside a convex shape (either winding); negative outside.
+    float d = 1e9f, sign = 0;
+    for (int i = 0; i < 4; ++i) {
+      P a = s.c[i], b = s.c[(i + 1) % 4], e = b - a;
+      float len = glm::length(e);
+      if (len < 1e-6f) continue;
+      float cross = (e.x * (q.y - a.y) - e.y * (q.x - a.x)) / len;
+      if (sign == 0) {
+        P centre = (s.c[0] + s.c[1] + s.c[2] + s.c[3]) * 0.25f;
+        sign = (e.x * (centre.y - a.y) - e.y * (centre.x - a.x)) >= 0 ? 1.0f : -1.0f;
+      }
+      d = std::min(d, cross * sign);
+    }
+    return d + grow;
+  };
+  return art::Paint(kW, kH, "GunPicture", [&](float u, float v) {
+    P q = mid + P((u - 0.5f) * kW, (v - 0.5f) * kH) / scale;
+    float best = -1e9f;
+    for (const Shape& s : shapes) best = std::max(best, inside(s, q, 0));
+    float px = best * scale;  // texels inside the nearest edge
+    float fill = std::clamp(px + 0.5f, 0.0f, 1.0f), outline = std::clamp(px + 2.0f, 0.0f, 1.0f);
+    eng::Color c{0.86f * fill + 0.08f * (1 - fill), 0.88f * fill + 0.09f * (1 - fill), 0.9f * fill + 0.1f * (1 - fill),
+                 outline};
+    return c;
+  });
 }
 
 void GunLooks::OnCreate() {

@@ -12,6 +12,7 @@
 #include "armory/WeaponItemSO.h"
 #include "engine/handle.h"
 #include "engine/modules/mesh.h"
+#include "engine/modules/render.h"
 #include "engine/modules/skeleton.h"
 
 namespace content {
@@ -30,6 +31,10 @@ struct AttachmentMeshes {
   std::shared_ptr<eng::Mesh> suppressor, compensator, grip;
 };
 AttachmentMeshes MakeAttachmentMeshes();
+
+// A weapon card's picture of its class: the gun's side in light grey with a dark outline on
+// clear, 128 x 64 texels.
+std::shared_ptr<eng::Sprite> GunPicture(WeaponType type);
 
 // On the weapons' container: each model's parts get their class's meshes when first posed.
 class GunLooks : public eng::Poser {

@@ -1,6 +1,7 @@
 #include "armory_layout.h"
 
 #include <array>
+#include <map>
 #include <set>
 #include <string>
 
@@ -44,6 +45,11 @@ const std::array<std::vector<AttachmentItem>, 5> kPanels = {{
 }};
 
 eng::RectTransform& RectOf(eng::SceneObject& o) { return static_cast<eng::RectTransform&>(o.GetTransform()); }
+
+void Put(eng::SceneObject& o, eng::Vec2 position, eng::Vec2 size) {
+  RectOf(o).sizeDelta = size;
+  RectOf(o).SetAnchoredPosition(position);
+}
 
 // A toggle widget with a caption; `group` keeps one of its kind on.
 eng::SceneObject& MakeToggle(eng::SceneObject& parent, std::string name, eng::Vec2 position, eng::Vec2 size,
@@ -173,6 +179,7 @@ void BuildArmory(eng::Engine& e, std::shared_ptr<const WeaponItemSO> catalogue) 
   }
 
   std::set<int32_t> seen;
+  auto pictures = std::make_shared<std::map<WeaponType, std::shared_ptr<eng::Sprite>>>();
   if (catalogue) {
     for (const Weapon& w : catalogue->weapons) {
       const int category = static_cast<int>(w.weaponType);
@@ -187,6 +194,17 @@ void BuildArmory(eng::Engine& e, std::shared_ptr<const WeaponItemSO> catalogue) 
                                    {0, 320.0f - 110.0f * filled[category]++}, {480, 100}, w.weapon_name,
                                    cardGroup, w.weapon_id, "weapon_" + std::to_string(w.weapon_id), look);
       card.weapon_object = &model;
+      // The card's picture of its gun (one per class, made by a window) at its right end, the
+      // name between it and the check box.
+      eng::Transform& cardObject = card.GetTransform();
+      Put(cardObject.Find("Image")->Object(), {150, 0}, {150, 75});
+      Put(cardObject.Find("Label")->Object(), {-35, 0}, {250, 100});
+      if (auto* picture = cardObject.Find("Image")->Object().GetComponent<eng::Image>())
+        look.Add(*picture, [pictures, type = w.weaponType] {
+          auto& made = (*pictures)[type];
+          if (!made) made = GunPicture(type);
+          return made;
+        });
     }
   }
 

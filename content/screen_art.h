@@ -69,9 +69,6 @@ inline constexpr const char* kTrophy = "\uF538";      // trophy
 inline constexpr const char* kHome = "\uF2DC";        // home
 inline constexpr const char* kBack = "\uF04D";        // arrow-left
 inline constexpr const char* kGift = "\uF2A1";        // gift
-inline constexpr const char* kCoin = "\uF178";        // coin
-inline constexpr const char* kPower = "\uF241";       // flash
-inline constexpr const char* kKills = "\uF015";       // account-remove
 }  // namespace icon
 
 }  // namespace content::art

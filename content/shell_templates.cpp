@@ -180,7 +180,7 @@ void BuildEndUI(eng::SceneObject& root) {
   ShadowedLabel(root, "Text", {0, 210}, {1400, 280}, "", 104, {1, 1, 1, 1});
   auto& figures = Widget(root, "Figures", {0, -60}, {1000, 170});
   ResultTile(figures, "Placing", {-350, 0}, art::icon::kTrophy, "排名", look);
-  ResultTile(figures, "Kills", {0, 0}, art::icon::kKills, "击败", look);
+  ResultTile(figures, "Kills", {0, 0}, hud::icon::kEliminated, "击败", look);
   ResultTile(figures, "Coins", {350, 0}, hud::icon::kCoin, "金币", look);
   ScreenButton(root, "ReturnMain", {0, -300}, {440, 130}, "返回主页", art::icon::kHome, art::kPrimary, look);
   auto* card = root.AddComponent<ResultCard>();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "armory_guns.h"
 #include "armory/RotateObjectDisplay.h"
@@ -260,6 +261,25 @@ TEST_F(ArmoryScreenTest, ModelsAreSimpleShapesForTheWindowToDraw) {
   RunFrames(3);
   EXPECT_FALSE(Find("WeaponsContainer")->GetComponent<content::GunLooks>()->Dressed());
   EXPECT_EQ(body->mesh, nullptr);
+}
+
+// A card's picture shows its class's gun: a silhouette that fills part of the picture, and
+// no two classes the same.
+TEST(GunMeshesTest, EachClassHasAPictureOfItsOwn) {
+  std::vector<std::vector<uint8_t>> seen;
+  for (int type = 0; type <= static_cast<int>(WeaponType::ThrowObject); ++type) {
+    SCOPED_TRACE(type);
+    auto picture = content::GunPicture(static_cast<WeaponType>(type));
+    ASSERT_TRUE(picture && picture->texture);
+    const eng::Texture& t = *picture->texture;
+    int solid = 0;
+    for (int y = 0; y < t.Height(); ++y)
+      for (int x = 0; x < t.Width(); ++x) solid += t.GetPixel(x, y).a > 0.5f;
+    EXPECT_GT(solid, t.Width() * t.Height() / 20);
+    EXPECT_LT(solid, t.Width() * t.Height() * 4 / 5);
+    for (const auto& other : seen) EXPECT_NE(t.Pixels(), other);
+    seen.push_back(t.Pixels());
+  }
 }
 
 // Each class's gun and each attachment is closed and faces outwards: every edge one triangle
