@@ -46,7 +46,9 @@ enable_language(C)
 add_library(lc_web_sqlite STATIC "${LC_WEB_SOURCES}/sqlite-amalgamation/sqlite3.c")
 target_include_directories(lc_web_sqlite SYSTEM PUBLIC "${LC_WEB_SOURCES}/sqlite-amalgamation")
 # No threads and no shared-memory WAL index on the page's file system.
-target_compile_definitions(lc_web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION)
+# No fsync either: the page's files are kept by syncing the folder to IndexedDB, and an fsync
+# there would wait on the browser in the middle of a frame.
+target_compile_definitions(lc_web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_NO_SYNC)
 target_compile_options(lc_web_sqlite PRIVATE -w)
 add_library(SQLite::SQLite3 ALIAS lc_web_sqlite)
 
@@ -72,3 +74,16 @@ target_compile_options(lc_web_stb PRIVATE -w)
 # The page's Chinese face: the subset of the system's face (fontconfig's choice for
 # Simplified Chinese) that holds the characters of the game's own texts.
 set(LC_WEB_UI_FONT "/fonts/ui-zh.otf")
+
+# Google Benchmark, for the benchmarks compiled to wasm and run in Node.js (lc_web_bench).
+file(GLOB benchmark_dir LIST_DIRECTORIES true "${LC_WEB_SOURCES}/benchmark-*")
+if(benchmark_dir)
+  file(GLOB benchmark_srcs "${benchmark_dir}/src/*.cc")
+  list(FILTER benchmark_srcs EXCLUDE REGEX "benchmark_main\\.cc$")
+  add_library(lc_web_benchmark STATIC EXCLUDE_FROM_ALL ${benchmark_srcs})
+  target_include_directories(lc_web_benchmark SYSTEM PUBLIC "${benchmark_dir}/include")
+  target_compile_definitions(lc_web_benchmark PUBLIC BENCHMARK_STATIC_DEFINE PRIVATE HAVE_STD_REGEX)
+  target_compile_options(lc_web_benchmark PRIVATE -w)
+  add_library(lc_web_benchmark_main STATIC EXCLUDE_FROM_ALL "${benchmark_dir}/src/benchmark_main.cc")
+  target_link_libraries(lc_web_benchmark_main PUBLIC lc_web_benchmark)
+endif()

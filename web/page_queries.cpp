@@ -1,6 +1,7 @@
 // What the page can be asked about the running game, for QA tools and the browser tests: where
-// an active widget is on the page and what it says, and which scene is loaded. Read-only: the
-// game is driven only through the page's own events (touch, mouse, keys), as a player does.
+// an active widget is on the page and what it says, and where an object is and what it
+// publishes. Read-only: the game is driven only through the page's own events (touch, mouse,
+// keys), as a player does.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <nlohmann/json.hpp>
@@ -24,7 +25,7 @@ std::string& Answer() {
 extern "C" {
 
 // The active widget at `path` as JSON: its centre and size in the page's CSS pixels (from the
-// top left) and its text, if it has one; empty when there is none or no game runs yet.
+// top left) and its text and the text's colour, if it has one; empty when there is none or no game runs yet.
 EMSCRIPTEN_KEEPALIVE const char* lc_widget(const char* path) {
   Answer().clear();
   eng::Engine* engine = eng::Engine::Current();
@@ -38,7 +39,10 @@ EMSCRIPTEN_KEEPALIVE const char* lc_widget(const char* path) {
   eng::Vec2 c = r.Center();
   nlohmann::json j = {{"x", c.x * sx}, {"y", (engine->ScreenHeight() - c.y) * sy},
                       {"width", r.width * sx}, {"height", r.height * sy}};
-  if (auto* text = rt->Object().GetComponent<eng::Text>()) j["text"] = text->text;
+  if (auto* text = rt->Object().GetComponent<eng::Text>()) {
+    j["text"] = text->text;
+    j["color"] = {text->color.r, text->color.g, text->color.b, text->color.a};
+  }
   Answer() = j.dump();
   return Answer().c_str();
 }
@@ -57,12 +61,6 @@ EMSCRIPTEN_KEEPALIVE const char* lc_object(const char* path) {
   nlohmann::json j = {{"position", {p.x, p.y, p.z}}, {"forward", {f.x, f.y, f.z}}, {"values", values}};
   Answer() = j.dump();
   return Answer().c_str();
-}
-
-// The build index of the loaded scene, -1 before any.
-EMSCRIPTEN_KEEPALIVE int lc_scene() {
-  eng::Engine* engine = eng::Engine::Current();
-  return engine ? engine->ActiveSceneIndex() : -1;
 }
 
 }

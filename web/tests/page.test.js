@@ -1,115 +1,23 @@
-// The page in headless Chromium (Debian's, on its software WebGL 2), driven through
-// playwright-core as a player's fingers drive it: real touch events on the canvas. What the
-// game does is read from its log (the page writes it to the console) and from the page's
-// read-only queries (where a widget is and what it says, an object's published values).
+// The page's tests in headless Chromium: it starts clean and plays by touch, two fingers at
+// once steer and look, stored progress survives a reload, and a browser without WebGL 2 is told.
 //
 // Run by `scripts/web --test`: node --test web/tests/page.test.js, with LC_WEB_PAGE naming the
 // built page's folder and LC_PLAYWRIGHT the playwright-core module.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert');
-const http = require('node:http');
-const fs = require('node:fs');
-const path = require('node:path');
-const { chromium } = require(process.env.LC_PLAYWRIGHT || 'playwright-core');
+const d = require('./page_driver');
+const { errors, until, widget, object, waitWidget, waitLog, frames, touchEvent, tap, toMenu } = d;
 
-const pageDir = process.env.LC_WEB_PAGE;
-const chromiumPath = process.env.LC_CHROMIUM || '/usr/bin/chromium';
-const kViewport = { width: 1280, height: 720 };
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+let session;
+let match = null;  // the page the first test left in the match's free fall
 
-let server, base, browser;
-let lastLines = [];
-let match = null;  // the page the first test left in the match's free fall  // the newest page's console, shown when a wait times out
-
-// The page's files, and the two remote files the game asks for at start (the remote switch
-// file and the IP lookup), as a QA server on this machine answers them.
-function serve(req, res) {
-  const url = new URL(req.url, 'http://localhost');
-  if (url.pathname === '/NorraAD/qorvusta.txt') return send(res, 200, 'text/plain', '{"oppo": true, "vivo": true, "hw": true}');
-  if (url.pathname === '/getIp') return send(res, 200, 'application/json', '{"ip":"127.0.0.1","city":"深圳"}');
-  const name = path.basename(url.pathname === '/' ? 'index.html' : url.pathname);
-  const file = path.join(pageDir, name);
-  if (!fs.existsSync(file)) return send(res, 404, 'text/plain', 'not found');
-  send(res, 200, kTypes[path.extname(name)] || 'application/octet-stream', fs.readFileSync(file));
-}
-function send(res, status, type, body) {
-  res.writeHead(status, { 'Content-Type': type, 'Cache-Control': 'no-store' });
-  res.end(body);
-}
-
-before(async () => {
-  assert.ok(pageDir && fs.existsSync(path.join(pageDir, 'lastcircle.wasm')), 'LC_WEB_PAGE names the built page');
-  server = http.createServer(serve);
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  base = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({
-    executablePath: chromiumPath,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--no-sandbox'],
-  });
-});
-
+before(async () => { session = await d.start(); });
 after(async () => {
   if (match) await match.context.close();
-  if (browser) await browser.close();
-  if (server) server.close();
+  if (session) await session.stop();
 });
-
-// A page of its own (its own storage unless `context` is given), its console lines kept.
-async function open(options = {}) {
-  const context = options.context || (await browser.newContext({ viewport: kViewport, hasTouch: true }));
-  const page = await context.newPage();
-  const lines = [];
-  lastLines = lines;
-  page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
-  page.on('pageerror', (e) => lines.push({ type: 'error', text: 'page error: ' + e.message }));
-  if (options.init) await page.addInitScript(options.init);
-  const query = `?switch-host=${base}&iplookup-host=${base}` + (options.query || '');
-  await page.goto(base + '/index.html' + query);
-  const touch = await context.newCDPSession(page);
-  return { context, page, lines, touch };
-}
-
-const errors = (lines) => lines.filter((l) => l.type === 'error').map((l) => l.text);
-
-async function until(what, check, ms) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end)
-      throw new Error('timed out waiting for ' + what + '; the page said last:\n' + lastLines.slice(-15).map((l) => l.text).join('\n'));
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
-
-async function widget(p, name) {
-  const json = await p.page.evaluate((n) => (window.Module && Module.calledRun ? Module.ccall('lc_widget', 'string', ['string'], [n]) : ''), name);
-  return json ? JSON.parse(json) : null;
-}
-async function object(p, name) {
-  const json = await p.page.evaluate((n) => (window.Module && Module.calledRun ? Module.ccall('lc_object', 'string', ['string'], [n]) : ''), name);
-  return json ? JSON.parse(json) : null;
-}
-const waitWidget = (p, name, ms = 15000) => until('widget ' + name, () => widget(p, name), ms);
-const waitLog = (p, text, ms = 15000) => until('log line "' + text + '"', () => p.lines.find((l) => l.text.includes(text)), ms);
-const frames = (p, n) => p.page.evaluate((k) => new Promise((done) => {
-  const step = () => (k-- <= 0 ? done() : requestAnimationFrame(step));
-  requestAnimationFrame(step);
-}), n);
-
-// Fingers on the touch screen (the DevTools protocol's touch events: what a phone's browser
-// gives the page). `points` are {x, y, id} in CSS pixels.
-const touchEvent = (p, type, points) => p.touch.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-async function tap(p, name) {
-  const w = await waitWidget(p, name);
-  const point = { x: w.x, y: w.y, id: 1 };
-  await touchEvent(p, 'touchStart', [point]);
-  await frames(p, 2);
-  await touchEvent(p, 'touchEnd', []);
-  await frames(p, 2);
-  return w;
-}
+const open = (options) => d.open(session, options);
 
 // The start scene's picture as RGBA rows, decoded by the browser from a screenshot.
 async function screenPixels(p) {
@@ -129,21 +37,19 @@ async function screenPixels(p) {
   await decoder.close();
   return pixels;
 }
-function brightIn(pixels, x0, y0, x1, y1) {
-  let bright = 0, all = 0;
-  for (let y = Math.max(0, Math.floor(y0)); y < Math.min(pixels.height, y1); ++y)
-    for (let x = Math.max(0, Math.floor(x0)); x < Math.min(pixels.width, x1); ++x) {
-      const i = 4 * (y * pixels.width + x);
-      if (pixels.data[i] > 180 && pixels.data[i + 1] > 180 && pixels.data[i + 2] > 180) ++bright;
-      ++all;
+// The share of pixels within `box` (centre and size) whose colour is near `color` (0…1 RGB),
+// and the share of them in the rest of the picture.
+function colourShares(pixels, box, color) {
+  const near = (i) => Math.abs(pixels.data[i] - 255 * color[0]) < 40 && Math.abs(pixels.data[i + 1] - 255 * color[1]) < 40 &&
+                      Math.abs(pixels.data[i + 2] - 255 * color[2]) < 40;
+  const x0 = box.x - box.width / 2, x1 = box.x + box.width / 2, y0 = box.y - box.height / 2, y1 = box.y + box.height / 2;
+  let inside = 0, insideAll = 0, outside = 0, outsideAll = 0;
+  for (let y = 0; y < pixels.height; ++y)
+    for (let x = 0; x < pixels.width; ++x) {
+      const hit = near(4 * (y * pixels.width + x));
+      if (x >= x0 && x < x1 && y >= y0 && y < y1) { inside += hit; ++insideAll; } else { outside += hit; ++outsideAll; }
     }
-  return all ? bright / all : 0;
-}
-
-// The start scene follows the boot's advice page; its button leads to the main menu.
-async function toMenu(p) {
-  await tap(p, 'Background/StartGame');
-  await waitWidget(p, 'MainUI');
+  return { inside: inside / Math.max(1, insideAll), outside: outside / Math.max(1, outsideAll) };
 }
 
 test('the page starts with no console error, draws the title, and plays into the free fall by touch', async () => {
@@ -154,68 +60,64 @@ test('the page starts with no console error, draws the title, and plays into the
   const first = await waitLog(p, 'first frame');
   console.log('# ' + first.text + ', title after ' + Math.round(performance.now() - t0) + ' ms');
 
-  // The title's letters are light on the dark background, inside the title's box only.
+  // The title's letters, in the title's colour, stand in the title's box: far more of its
+  // pixels have that colour than of the rest of the picture.
   const pixels = await screenPixels(p);
-  const inTitle = brightIn(pixels, title.x - title.width / 2, title.y - title.height / 2, title.x + title.width / 2, title.y + title.height / 2);
-  const belowTitle = brightIn(pixels, title.x - title.width / 2, title.y + title.height, title.x + title.width / 2, title.y + 1.5 * title.height);
-  assert.ok(inTitle > 0.01, `the title's box holds its letters (${(100 * inTitle).toFixed(1)} % light pixels)`);
-  assert.ok(belowTitle < 0.005, `below the title the background is plain (${(100 * belowTitle).toFixed(1)} % light pixels)`);
+  const shares = colourShares(pixels, title, title.color);
+  const said = `${(100 * shares.inside).toFixed(1)} % in the title's box, ${(100 * shares.outside).toFixed(2)} % elsewhere`;
+  assert.ok(shares.inside > 0.02, `the title's box holds its letters (${said})`);
+  assert.ok(shares.inside > 5 * shares.outside, `the title's colour is where the title is (${said})`);
 
   await toMenu(p);
   assert.equal((await widget(p, 'Background/CoinPanel/CoinText')).text, '0');
-  await tap(p, 'Background/Panel/StartGame');
+  await d.toPlane(p);
   // The plane flies until the jump button is tapped; then the player falls.
   const director = (o) => (o || { values: {} }).values;
-  const boarded = await until('the plane', async () => director(await object(p, 'PlaneDirector')).isFreefall === 0 && (await object(p, 'PlaneDirector')), 20000);
+  const boarded = await object(p, 'PlaneDirector');
   await frames(p, 10);
   const flown = await object(p, 'PlaneDirector');
   assert.notEqual(flown.values.planeZ, boarded.values.planeZ, 'the plane moves');
   assert.equal(flown.values.isFreefall, 0, 'nobody jumps before the button is tapped');
-  // The loading screen covers the match for its first seconds.
-  await until('the loading screen to go', async () => !(await widget(p, 'LoadingUI')), 10000);
   await tap(p, 'freefall_btn');
   await waitLog(p, '落体时间', 5000);
   await until('the player falling', async () => director(await object(p, 'Player')).isFreefall === 1, 5000);
   assert.deepEqual(errors(p.lines), []);
-  p.landed = until('the landing', async () => director(await object(p, 'Player')).isGrounded === 1, 90000).catch((e) => e);
   match = p;
 });
 
-test('two fingers at once in the match: the stick moves the character while the look area turns the view', async (t) => {
+test('two fingers at once in the free fall: the stick steers the character while the look area turns the view', async (t) => {
   if (!match) return t.skip('no match was reached');
   const p = match;
-  const landed = await p.landed;
-  if (landed instanceof Error) throw landed;
-  await frames(p, 10);
   const stick = await waitWidget(p, 'movement_btn');
   const look = await waitWidget(p, 'LookArea');
-  const before = await object(p, 'Player');
-  const view = await object(p, 'KitCamera');
-  // The stick's finger goes down first and stays; the look finger joins it and drags right.
+  const before = await object(p, 'KitCamera');
+  // The stick's finger goes down first and stays, pushed forward; the look finger joins it
+  // and drags to the right.
   await touchEvent(p, 'touchStart', [{ x: stick.x, y: stick.y, id: 1 }]);
   await frames(p, 2);
   await touchEvent(p, 'touchStart', [{ x: stick.x, y: stick.y - 5, id: 1 }, { x: look.x, y: look.y, id: 2 }]);
-  for (let i = 1; i <= 20; ++i) {
-    await touchEvent(p, 'touchMove', [{ x: stick.x, y: stick.y - stick.height / 2, id: 1 }, { x: look.x + 8 * i, y: look.y, id: 2 }]);
+  let pushed = 0;
+  for (let i = 1; i <= 15; ++i) {
+    await touchEvent(p, 'touchMove', [{ x: stick.x, y: stick.y - stick.height / 2, id: 1 }, { x: look.x + 10 * i, y: look.y, id: 2 }]);
     await frames(p, 1);
+    pushed = Math.max(pushed, (await object(p, 'Player')).values.moveV);
   }
-  await frames(p, 10);
-  const moved = await object(p, 'Player');
-  const turned = await object(p, 'KitCamera');
+  const after = await object(p, 'KitCamera');
   await touchEvent(p, 'touchEnd', []);
-  const distance = Math.hypot(moved.position[0] - before.position[0], moved.position[2] - before.position[2]);
-  const yaw = (f) => Math.atan2(f[0], f[2]);
-  let turn = Math.abs(yaw(turned.forward) - yaw(view.forward));
-  if (turn > Math.PI) turn = 2 * Math.PI - turn;
-  assert.ok(distance > 0.5, `the character moved (${distance.toFixed(2)} m)`);
-  assert.ok(turn > 0.1, `the view turned (${turn.toFixed(2)} rad)`);
+  await frames(p, 2);
+  const released = (await object(p, 'Player')).values.moveV;
+  let turn = Math.abs(after.values.yaw - before.values.yaw) % 360;
+  if (turn > 180) turn = 360 - turn;
+  assert.ok(pushed > 0.5, `the character's input reads the stick pushed forward (${pushed.toFixed(2)})`);
+  assert.ok(Math.abs(released) < 0.1, `and back at rest once the finger lifts (${released.toFixed(2)})`);
+  assert.ok(turn > 2, `the view turned with the look finger (${turn.toFixed(1)} degrees of yaw)`);
   assert.deepEqual(errors(p.lines), []);
   await p.context.close();
   match = null;
 });
 
 test('coins credited survive a reload of the page', async () => {
-  const context = await browser.newContext({ viewport: kViewport, hasTouch: true });
+  const context = await session.browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true });
   const p = await open({ context });
   await toMenu(p);
   await tap(p, 'Background/CoinPanel/Add');

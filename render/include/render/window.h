@@ -73,8 +73,7 @@ class Window {
 };
 
 // Calls `frame` once a displayed frame with the seconds since the previous call (1/60 at
-// first) until it returns false. On the desktop it returns then. On the page the browser
-// drives the frames: the call never returns, and the caller's locals stay alive for them.
+// first) until it returns false. On the page it gives the browser its turn between frames.
 void RunFrames(const std::function<bool(double)>& frame);
 
 struct ViewOptions {

@@ -308,28 +308,30 @@ void Window::ImGuiShutdown() { ImGui::GetIO().BackendPlatformName = nullptr; }
 
 namespace {
 
-struct FrameLoop {
-  std::function<bool(double)> frame;
-  double last = 0;
-};
-
-void RunOneFrame(void* data) {
-  auto& loop = *static_cast<FrameLoop*>(data);
-  double now = emscripten_get_now();
-  double dt = loop.last > 0 ? (now - loop.last) / 1000 : 1.0 / 60.0;
-  loop.last = now;
-  // A page in the background gets no frames; the first after it is one step, not a jump.
-  dt = std::min(dt, 0.25);
-  if (!loop.frame(dt)) emscripten_cancel_main_loop();
-}
+// Gives the browser its turn until it shows the next frame. The caller's stack is kept while
+// it waits (the build's asyncify covers the callers up to main), so the game's loop reads as
+// the desktop's and the objects on the stack below it stay alive.
+EM_JS(void, lc_wait_for_display_frame, (), {
+  Asyncify.handleSleep(function(wakeUp) { requestAnimationFrame(function() { wakeUp(); }); });
+});
 
 }  // namespace
 
 void RunFrames(const std::function<bool(double)>& frame) {
-  // The loop lives as long as the page: the browser calls it until the game quits.
-  static FrameLoop loop;
-  loop.frame = frame;
-  emscripten_set_main_loop_arg(RunOneFrame, &loop, 0, EM_TRUE);
+  double last = emscripten_get_now();
+  double dt = 1.0 / 60.0;
+  for (;;) {
+    double began = emscripten_get_now();
+    bool go = frame(dt);
+    // The page hears of each frame drawn and what its step took (its start-time mark).
+    EM_ASM({ if (Module.onFrameDrawn) Module.onFrameDrawn($0); }, emscripten_get_now() - began);
+    if (!go) return;
+    lc_wait_for_display_frame();
+    double now = emscripten_get_now();
+    // A page in the background gets no frames; the first after it is one step, not a jump.
+    dt = std::min((now - last) / 1000, 0.25);
+    last = now;
+  }
 }
 
 }  // namespace render
