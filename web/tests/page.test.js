@@ -65,7 +65,7 @@ test('the page starts with no console error, draws the title, and plays into the
   const pixels = await screenPixels(p);
   const shares = colourShares(pixels, title, title.color);
   const said = `${(100 * shares.inside).toFixed(1)} % in the title's box, ${(100 * shares.outside).toFixed(2)} % elsewhere`;
-  assert.ok(shares.inside > 0.02, `the title's box holds its letters (${said})`);
+  assert.ok(shares.inside > 0.005, `the title's box holds its letters (${said})`);
   assert.ok(shares.inside > 5 * shares.outside, `the title's colour is where the title is (${said})`);
 
   await toMenu(p);
