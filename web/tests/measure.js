@@ -1,29 +1,27 @@
 // The page's figures in headless Chromium (scripts/web --measure): the time from navigation to
 // the start scene's first frame (three loads), and the frames of a match (the view from the
-// plane, then the free fall): the time of each frame's callback (the engine's step and its
-// WebGL calls, on the page's thread) and the frames a second the browser shows.
+// plane, then the free fall): the time of each frame's step (the engine's frame and its WebGL
+// calls, on the page's thread) and the frames a second the browser shows.
 'use strict';
 const path = require('node:path');
 const d = require('./page_driver');
 
-// Each frame's callback timed from its start to its end, for `ms`.
+// Each frame's step (the engine's frame with its drawing, as the page's frame loop times it),
+// for `ms`.
 const sample = (p, ms) => p.page.evaluate((ms) => new Promise((done) => {
   const times = [];
-  let began = 0;
-  const post = Module.postMainLoop;
-  Module.preMainLoop = () => { began = performance.now(); };
-  Module.postMainLoop = () => { times.push(performance.now() - began); };
+  const drawn = Module.onFrameDrawn;
+  Module.onFrameDrawn = (stepMs) => { times.push(stepMs); drawn(stepMs); };
   const t0 = performance.now();
   setTimeout(() => {
-    Module.postMainLoop = post;
-    Module.preMainLoop = null;
+    Module.onFrameDrawn = drawn;
     times.sort((a, b) => a - b);
     done({ frames: times.length, seconds: (performance.now() - t0) / 1000, median: times[times.length >> 1],
            p90: times[Math.floor(times.length * 0.9)] });
   }, ms);
 }), ms);
 const say = (what, s) => console.log(`${what}: ${s.frames} frames in ${s.seconds.toFixed(1)} s (${(s.frames / s.seconds).toFixed(1)} a second); ` +
-  `a frame's callback ${s.median.toFixed(1)} ms median, ${s.p90.toFixed(1)} ms at the 90th percentile`);
+  `a frame's step ${s.median.toFixed(1)} ms median, ${s.p90.toFixed(1)} ms at the 90th percentile`);
 
 async function main() {
   const session = await d.start();
