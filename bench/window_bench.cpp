@@ -55,8 +55,12 @@ void BM_WindowFrame_Menu(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowFrame_Menu)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
 
-void BM_WindowFrame_Match(benchmark::State& state) {
-  bench::ShippedGame game("window-match");
+// The match in the window with `participants`; the first 15 other characters are brought
+// before the player's camera, the rest stay where they spawned, spread over the zone.
+void RunWindowMatch(benchmark::State& state, int participants) {
+  content::Options options;
+  options.participants = participants;
+  bench::ShippedGame game("window-match", options);
   eng::Engine& engine = game.engine();
   render::WindowModule* view = OpenWindow(game, state);
   if (!view) return;
@@ -78,7 +82,7 @@ void BM_WindowFrame_Match(benchmark::State& state) {
   int placed = 0;
   for (kit::KitCharacter* c : engine.FindObjectsOfType<kit::KitCharacter>()) {
     everyone.emplace_back(c);
-    if (&c->GetTransform() == &player) continue;
+    if (&c->GetTransform() == &player || placed == content::kDefaultParticipants) continue;
     float across = static_cast<float>(placed % 5 - 2) * 6, along = 12 + static_cast<float>(placed / 5) * 12;
     c->GetTransform().SetPosition(player.Position() + ahead * along + side * across + eng::Vec3(0, 1, 0));
     ++placed;
@@ -90,7 +94,13 @@ void BM_WindowFrame_Match(benchmark::State& state) {
       if (c) c->currentHealth = c->maxHealth;
   }
 }
+
+void BM_WindowFrame_Match(benchmark::State& state) { RunWindowMatch(state, content::kDefaultParticipants); }
 BENCHMARK(BM_WindowFrame_Match)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
+
+// A hundred in the match, most of them far from the player.
+void BM_WindowFrame_Match100(benchmark::State& state) { RunWindowMatch(state, 100); }
+BENCHMARK(BM_WindowFrame_Match100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
 
 void BM_WindowFrame_Plane(benchmark::State& state) {
   bench::ShippedGame game("window-plane");
