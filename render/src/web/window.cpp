@@ -144,6 +144,24 @@ EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
   return EM_FALSE;
 }
 
+// The page's events go to `impl`'s queue; null: they stop coming.
+void Listen(Window::Impl* impl) {
+  void* data = impl;
+  const bool on = impl != nullptr;
+  emscripten_set_mousedown_callback(kCanvas, data, EM_FALSE, on ? OnMouse : nullptr);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, on ? OnMouse : nullptr);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, on ? OnMouse : nullptr);
+  emscripten_set_touchstart_callback(kCanvas, data, EM_FALSE, on ? OnTouch : nullptr);
+  emscripten_set_touchmove_callback(kCanvas, data, EM_FALSE, on ? OnTouch : nullptr);
+  emscripten_set_touchend_callback(kCanvas, data, EM_FALSE, on ? OnTouch : nullptr);
+  emscripten_set_touchcancel_callback(kCanvas, data, EM_FALSE, on ? OnTouch : nullptr);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, on ? OnKey : nullptr);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, on ? OnKey : nullptr);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, on ? OnBlur : nullptr);
+  emscripten_set_visibilitychange_callback(data, EM_FALSE, on ? OnVisibility : nullptr);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, on ? OnResize : nullptr);
+}
+
 }  // namespace
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
@@ -170,38 +188,13 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
     error = "the WebGL 2 context failed";
     return nullptr;
   }
-  void* data = w->impl_.get();
-  emscripten_set_mousedown_callback(kCanvas, data, EM_FALSE, OnMouse);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, OnMouse);
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, OnMouse);
-  emscripten_set_touchstart_callback(kCanvas, data, EM_FALSE, OnTouch);
-  emscripten_set_touchmove_callback(kCanvas, data, EM_FALSE, OnTouch);
-  emscripten_set_touchend_callback(kCanvas, data, EM_FALSE, OnTouch);
-  emscripten_set_touchcancel_callback(kCanvas, data, EM_FALSE, OnTouch);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, OnKey);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, OnKey);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, OnBlur);
-  emscripten_set_visibilitychange_callback(data, EM_FALSE, OnVisibility);
-  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, data, EM_FALSE, OnResize);
+  Listen(w->impl_.get());
   (void)config;  // the page decides the canvas's size
   return w;
 }
 
 Window::~Window() {
-  for (auto* target : {kCanvas, EMSCRIPTEN_EVENT_TARGET_WINDOW}) {
-    emscripten_set_mousedown_callback(target, nullptr, EM_FALSE, nullptr);
-    emscripten_set_mouseup_callback(target, nullptr, EM_FALSE, nullptr);
-    emscripten_set_mousemove_callback(target, nullptr, EM_FALSE, nullptr);
-  }
-  emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
-  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  Listen(nullptr);
   if (impl_->context > 0) emscripten_webgl_destroy_context(impl_->context);
 }
 
