@@ -218,6 +218,50 @@ void main() {
   oColor = vec4(uSunColor * disc * (1.0 - cover), 1.0);
 })";
 
+// The zone's energy wall: unlit, brightest at its foot and fading out `_FadeHeight` above
+// the sea, with `_BandCount` bands over that height drifting up at `_BandSpeed` a second.
+// Nothing is drawn above the fade: the wall's top comes down to it.
+const char* kEnergyVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in vec4 iColor;
+uniform mat4 uViewProjection;
+uniform vec3 uEye;
+uniform vec3 uFog;
+uniform float uBase;
+uniform float uFadeHeight;
+out vec4 vColor;
+out float vHeight;  // 0 at the foot, 1 where it has faded out
+out float vFog;
+void main() {
+  vec4 world = iModel * vec4(aPosition, 1.0);
+  world.y = min(world.y, uBase + uFadeHeight);
+  vHeight = (world.y - uBase) / uFadeHeight;
+  vColor = iColor;
+  vFog = clamp((distance(world.xyz, uEye) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  gl_Position = uViewProjection * world;
+})";
+
+const char* kEnergyFragment = R"(
+in vec4 vColor;
+in float vHeight;
+in float vFog;
+uniform float uBaseGlow;
+uniform float uBandCount;
+uniform float uBandPhase;
+uniform vec3 uFogColor;
+out vec4 oColor;
+void main() {
+  float h = clamp(vHeight, 0.0, 1.0);
+  float fade = 1.0 - h;
+  float band = 0.5 + 0.5 * sin((h * uBandCount - uBandPhase) * 6.2831853);
+  band *= band;
+  float glow = uBaseGlow * (1.0 - smoothstep(0.0, 0.12, h));
+  vec3 color = vColor.rgb * (1.0 + 0.6 * band + glow);
+  float alpha = vColor.a * fade * (0.45 + 0.55 * band + glow);
+  oColor = vec4(mix(color, uFogColor, vFog), clamp(alpha * (1.0 - vFog), 0.0, 1.0));
+})";
+
 // Water to the horizon: waves as a sum of moving sines (their slope bends the normal and
 // their height shades the colour), lighter over shallow ground, foam where it meets the
 // shore, the sky's colour at grazing angles, the sun's glint, then fog.
@@ -292,6 +336,10 @@ const int kEmission = eng::Material::PropertyToID("_EmissionColor");
 const int kUvTransform = eng::Material::PropertyToID("_MainTex_ST");
 const int kCutoff = eng::Material::PropertyToID("_Cutoff");
 const int kCull = eng::Material::PropertyToID("_Cull");
+const int kFadeHeight = eng::Material::PropertyToID("_FadeHeight");
+const int kBaseGlow = eng::Material::PropertyToID("_BaseGlow");
+const int kBandCount = eng::Material::PropertyToID("_BandCount");
+const int kBandSpeed = eng::Material::PropertyToID("_BandSpeed");
 
 Mat4 Pose(Vec3 position, eng::Quat rotation) { return glm::translate(Mat4(1), position) * glm::mat4_cast(rotation); }
 
@@ -476,7 +524,7 @@ bool SceneDraw::Init(std::string& error) {
   }
   if (!depth_.Build(kLitVertex, kDepthFragment, error) || !unlit_.Build(kUnlitVertex, kUnlitFragment, error) ||
       !sky_.Build(kSkyVertex, kSkyFragment, error) || !sun_.Build(kSunVertex, kSunFragment, error) ||
-      !sea_.Build(kSeaVertex, kSeaFragment, error))
+      !sea_.Build(kSeaVertex, kSeaFragment, error) || !energy_.Build(kEnergyVertex, kEnergyFragment, error))
     return false;
   glGenBuffers(1, &instanceVbo_);
   auto upload = [&](GpuMesh& gpu, const eng::Mesh& m) {
@@ -710,6 +758,13 @@ void SceneDraw::Gather(const eng::FrameView& frame, const View& view, Visible& o
     if (material->HasProperty(kUvTransform)) b.uvTransform = material->GetVector(kUvTransform);
     if (material->HasProperty(kCutoff)) b.alphaCut = material->GetFloat(kCutoff);
     if (material->HasProperty(kCull)) b.twoSided = material->GetFloat(kCull) == 0;
+    if (material->shader == "Zone/EnergyWall") {
+      b.energy = true;
+      b.fadeHeight = material->HasProperty(kFadeHeight) ? std::max(0.1f, material->GetFloat(kFadeHeight)) : 60.0f;
+      b.baseGlow = std::max(0.0f, material->GetFloat(kBaseGlow));
+      b.bandCount = std::max(0.0f, material->GetFloat(kBandCount));
+      b.bandSpeed = material->GetFloat(kBandSpeed);
+    }
   };
   std::unordered_map<BatchKey, size_t, BatchKeyHash> batches;
   auto batchFor = [&](BatchKey key, const GpuMesh* mesh, const eng::Material* material,
@@ -779,6 +834,7 @@ void SceneDraw::Gather(const eng::FrameView& frame, const View& view, Visible& o
         continue;
       }
       Batch& b = batchFor({mesh, material, texture.get(), shadowed(pose, *mesh)}, mesh, material, texture, false);
+      if (m->heightField) b.ground = true;
       b.instances.push_back({pose, color});
     } else if (auto* l = dynamic_cast<eng::LineRenderer*>(r)) {
       std::vector<Vec3> points;
@@ -904,7 +960,7 @@ void SceneDraw::DrawBatch(const Batch& b) {
 }
 
 std::vector<Program*> SceneDraw::LitPrograms() {
-  std::vector<Program*> all{&depth_, &sea_};
+  std::vector<Program*> all{&depth_, &sea_, &energy_};
   for (Program& p : lit_) all.push_back(&p);
   return all;
 }
@@ -922,6 +978,8 @@ void SceneDraw::DrawPasses(const View& view, Visible& visible) {
     DrawBatch(b);
     if (b.twoSided) glEnable(GL_CULL_FACE);
   };
+  // The ground last: what stands on it hides much of it, and hidden pixels cost little.
+  std::stable_partition(visible.opaque.begin(), visible.opaque.end(), [](const Batch& b) { return !b.ground; });
   for (const Batch& b : visible.opaque) drawLit(b);
 
   if (env_.sea && hasEnvironment_) DrawSea(view, visible);
@@ -936,7 +994,8 @@ void SceneDraw::DrawPasses(const View& view, Visible& visible) {
   glDisable(GL_CULL_FACE);
   for (Batch& b : visible.blended) {
     b.twoSided = false;  // culling is off for all of them already
-    drawLit(b);
+    if (b.energy) DrawEnergyWall(b);
+    else drawLit(b);
   }
   if (!visible.lines.empty()) {
     glUseProgram(unlit_.Id());
@@ -948,6 +1007,16 @@ void SceneDraw::DrawPasses(const View& view, Visible& visible) {
   glDisable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);
+}
+
+void SceneDraw::DrawEnergyWall(const Batch& b) {
+  glUseProgram(energy_.Id());
+  glUniform1f(energy_.Uniform("uBase"), env_.seaLevel);
+  glUniform1f(energy_.Uniform("uFadeHeight"), b.fadeHeight);
+  glUniform1f(energy_.Uniform("uBaseGlow"), b.baseGlow);
+  glUniform1f(energy_.Uniform("uBandCount"), b.bandCount);
+  glUniform1f(energy_.Uniform("uBandPhase"), static_cast<float>(std::fmod(time_ * b.bandSpeed, 1.0)));
+  DrawBatch(b);
 }
 
 void SceneDraw::DrawSky(const View& view) {

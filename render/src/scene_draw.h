@@ -79,6 +79,10 @@ class SceneDraw {
     float alphaCut = 0;
     bool twoSided = false;
     bool shadowed = false;  // within the shadow map's reach: drawn with its shade
+    bool ground = false;    // the terrain
+    // An energy wall's look (material "Zone/EnergyWall").
+    bool energy = false;
+    float fadeHeight = 60, baseGlow = 0, bandCount = 0, bandSpeed = 0;
     float distance = 0;  // see-through ones: from the camera, to sort far to near
     std::vector<Instance> instances;
   };
@@ -103,6 +107,7 @@ class SceneDraw {
   void DrawCamera(const eng::FrameView& frame, const eng::Camera& camera, int width, int height);
   void DrawBatch(const Batch& batch);
   void DrawSky(const View& view);
+  void DrawEnergyWall(const Batch& batch);
   void DrawSea(const View& view, const Visible& visible);
 
   const GpuMesh* MeshFor(const eng::MeshRenderer& renderer);
@@ -115,7 +120,7 @@ class SceneDraw {
   // The lit shader's variants, by these bits.
   static constexpr int kLitTexture = 1, kLitShadow = 2, kLitCutout = 4, kLitVariants = 8;
   std::vector<Program*> LitPrograms();
-  Program lit_[kLitVariants], depth_, unlit_, sky_, sun_, sea_;
+  Program lit_[kLitVariants], depth_, unlit_, sky_, sun_, sea_, energy_;
   GpuMesh primitives_[5], billboard_, skyDome_;
   std::unordered_map<const eng::Mesh*, MeshEntry> meshes_;
   std::map<const eng::HeightField*, TerrainEntry> terrains_;

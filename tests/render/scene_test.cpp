@@ -226,5 +226,47 @@ TEST_F(SceneDrawTest, AOneByOneWindowWithShadowsAndSeaKeepsStepping) {
   EXPECT_GT(Brightness(At(shot, {0, 1.5f, 0})), 0.3f);
 }
 
+
+// A zone wall of the energy wall's material before a black sky: it glows most at its
+// foot, fades out by its fade height (nothing drawn above it, however tall the mesh), and its
+// bands move.
+TEST_F(SceneDrawTest, AnEnergyWallGlowsAtItsFootFadesWithHeightAndItsBandsMove) {
+  ASSERT_TRUE(Open());
+  MakeCamera({0, 10, -30}, {0, 10, 0});
+  auto& wall = MakeMesh("Wall", eng::PrimitiveShape::Box, {0, 0, 0}, {40, 100, 0.2f}, {0.22f, 0.776f, 0.957f, 0.25f});
+  auto energy = std::make_shared<eng::Material>("Zone/EnergyWall");
+  energy->SetFloat("_FadeHeight", 20);
+  energy->SetFloat("_BaseGlow", 1.5f);
+  energy->SetFloat("_BandCount", 6);
+  energy->SetFloat("_BandSpeed", 0.35f);
+  wall.SetMaterial(energy);
+  eng::Environment& env = MakeEnvironment();
+  env.fog = false;
+  env.seaLevel = 0;
+  env.skyZenith = env.skyHorizon = {0, 0, 0, 1};
+  env.cloudCover = 0;
+  RunFrames(2);
+  render::Image shot = Shot();
+  // Brightness up the wall's face, averaged over a band's height to leave the bands out.
+  auto band = [&](const render::Image& image, float y0, float y1) {
+    float sum = 0;
+    int n = 0;
+    for (float y = y0; y <= y1; y += 0.25f, ++n) sum += Brightness(At(image, {0, y, 0}));
+    return sum / static_cast<float>(n);
+  };
+  float foot = band(shot, 0.2f, 2.0f), middle = band(shot, 8, 11.3f), top = band(shot, 15, 18.3f);
+  EXPECT_GT(foot, middle * 1.3f) << foot << " / " << middle;
+  EXPECT_GT(middle, top * 1.3f) << middle << " / " << top;
+  EXPECT_GT(top, 0.005f);
+  // Above the fade height the background shows.
+  EXPECT_LT(Brightness(At(shot, {0, 22, 0})), 0.01f) << Text(At(shot, {0, 22, 0}));
+  // A second later the bands have moved up the face.
+  RunFrames(60);
+  render::Image later = Shot();
+  float changed = 0;
+  for (float y = 3; y < 14; y += 0.25f) changed += std::abs(Brightness(At(later, {0, y, 0})) - Brightness(At(shot, {0, y, 0})));
+  EXPECT_GT(changed, 0.2f);
+}
+
 }  // namespace
 }  // namespace lc::test
