@@ -262,72 +262,79 @@ void main() {
   oColor = vec4(mix(color, uFogColor, vFog), clamp(alpha * (1.0 - vFog), 0.0, 1.0));
 })";
 
-// Water to the horizon: waves as a sum of moving sines (their slope bends the normal and
-// their height shades the colour), lighter over shallow ground, foam where it meets the
-// shore, the sky's colour at grazing angles, the sun's glint, then fog.
+// Water to the horizon on a disc of rings about the eye, closer together near it: the waves
+// (a sum of moving sines, finer ones faded out where the rings are too far apart to show
+// them), their light, the sky's colour at grazing angles, the sun's glint and the fog are
+// worked out a vertex. A pixel reads how deep the ground lies below, for the lighter
+// shallows, the foam at the shore and how much of the ground shows through.
 const char* kSeaVertex = R"(
 layout(location = 0) in vec3 aPosition;
-layout(location = 4) in mat4 iModel;
 uniform mat4 uViewProjection;
-out vec3 vWorld;
-void main() {
-  vec4 world = iModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  gl_Position = uViewProjection * world;
-})";
-
-const char* kSeaFragment = R"(
-in vec3 vWorld;
 uniform vec3 uEye;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
-uniform vec3 uFogColor;
-uniform vec3 uFog;
 uniform vec3 uHorizon;
-uniform vec3 uDeep;
-uniform vec3 uShallow;
-uniform vec3 uFoam;
+uniform vec3 uFog;
 uniform float uTime;
-uniform sampler2D uDepthMap;
+uniform float uLevel;
+uniform float uReach;
 uniform vec4 uDepthRect;  // x0, z0, 1 / width, 1 / depth of the terrain's square
-uniform float uHasDepth;
-uniform float uMaxDepth;
-out vec4 oColor;
+out vec3 vLight;
+out vec3 vSky;      // the sky's colour the surface takes, times how much
+out float vWater;   // how much of the water's own colour is left
+out vec2 vDepthUv;
+out float vLine;    // where the foam's line lies, in metres of depth
+out float vFog;
 void main() {
-  vec2 p = vWorld.xz;
-  float depth = uMaxDepth;
-  if (uHasDepth > 0.5) {
-    vec2 uv = (p - uDepthRect.xy) * uDepthRect.zw;
-    if (all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0))))
-      depth = texture(uDepthMap, uv).r * uMaxDepth;
-  }
+  vec2 p = uEye.xz + aPosition.xz * uReach;
+  vec3 world = vec3(p.x, uLevel, p.y);
+  float spacing = max(aPosition.y * uReach, 0.05);  // metres to the next ring out
   vec2 slope = vec2(0.0);
   float height = 0.0;
   vec2 dirs[4] = vec2[4](vec2(0.8, 0.6), vec2(-0.5, 0.87), vec2(0.97, -0.26), vec2(-0.2, -0.98));
   vec3 waves[4] = vec3[4](vec3(0.09, 0.9, 0.16), vec3(0.21, 1.4, 0.08), vec3(0.53, 2.1, 0.04), vec3(1.3, 3.3, 0.02));
-  // Waves too fine for the pixel they fall in (far off) fade out rather than flicker.
-  float metresPerPixel = length(fwidth(p));
   for (int i = 0; i < 4; ++i) {
     float phase = dot(dirs[i], p) * waves[i].x + uTime * waves[i].y;
-    float amplitude = waves[i].z * clamp(1.0 - metresPerPixel * waves[i].x * 1.5, 0.0, 1.0);
+    float amplitude = waves[i].z * clamp(1.0 - spacing * waves[i].x * 0.5, 0.0, 1.0);
     height += amplitude * sin(phase);
     slope += amplitude * waves[i].x * cos(phase) * dirs[i];
   }
   vec3 n = normalize(vec3(-slope.x * 3.0, 1.0, -slope.y * 3.0));
-  vec3 toEye = normalize(uEye - vWorld);
-  float shallow = exp(-depth * 0.35);
-  vec3 water = mix(uDeep, uShallow, shallow) * (0.92 + height * 1.2);
-  vec3 color = water * (uAmbientSky * 0.55 + uSunColor * (0.35 + 0.4 * max(dot(n, uToSun), 0.0)));
-  float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 4.0);
-  color = mix(color, uHorizon, fresnel * 0.55);
-  color += uSunColor * pow(max(dot(reflect(-uToSun, n), toEye), 0.0), 90.0) * 0.8;
-  float line = 0.45 + 0.2 * sin(uTime * 1.1 + p.x * 0.21 + p.y * 0.17);
-  float foam = (1.0 - smoothstep(line * 0.35, line, depth)) * (0.75 + 0.25 * sin(p.x * 1.9 + p.y * 1.3 + uTime * 2.3));
-  color = mix(color, uFoam, clamp(foam, 0.0, 1.0));
+  vec3 toEye = normalize(uEye - world);
+  float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 4.0) * 0.55;
+  vLight = (uAmbientSky * 0.55 + uSunColor * (0.35 + 0.4 * max(dot(n, uToSun), 0.0))) * (0.92 + height * 1.2);
+  vWater = 1.0 - fresnel;
+  vSky = uHorizon * fresnel + uSunColor * pow(max(dot(reflect(-uToSun, n), toEye), 0.0), 90.0) * 0.8;
+  vDepthUv = (p - uDepthRect.xy) * uDepthRect.zw;
+  vLine = 0.45 + 0.2 * sin(uTime * 1.1 + p.x * 0.21 + p.y * 0.17);
+  vFog = clamp((distance(world, uEye) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  gl_Position = uViewProjection * vec4(world, 1.0);
+})";
+
+const char* kSeaFragment = R"(
+in vec3 vLight;
+in vec3 vSky;
+in float vWater;
+in vec2 vDepthUv;
+in float vLine;
+in float vFog;
+uniform vec3 uFogColor;
+uniform vec3 uDeep;
+uniform vec3 uShallow;
+uniform vec3 uFoam;
+uniform sampler2D uDepthMap;  // clamped at its edges, where the ground is deep
+uniform float uHasDepth;
+uniform float uMaxDepth;
+out vec4 oColor;
+void main() {
+  float depth = uHasDepth > 0.5 ? texture(uDepthMap, vDepthUv).r * uMaxDepth : uMaxDepth;
+  vec3 water = mix(uDeep, uShallow, exp(-depth * 0.35));
+  vec3 color = water * vLight * vWater + vSky;
+  float foam = (1.0 - smoothstep(vLine * 0.35, vLine, depth)) * 0.85;
+  color = mix(color, uFoam, foam);
   float alpha = mix(0.6, 1.0, smoothstep(0.0, 2.0, depth));
-  float fog = clamp((distance(vWorld, uEye) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
-  oColor = vec4(mix(color, uFogColor, fog), max(alpha, foam));
+  oColor = vec4(mix(color, uFogColor, vFog), max(alpha, foam));
 })";
 
 constexpr int kShapes = 5;  // box, sphere, capsule, cylinder, plane: PrimitiveShape's order
@@ -482,6 +489,36 @@ eng::Mesh SkyDome() {
   return m;
 }
 
+// The sea's disc: rings about the eye out to radius 1, each further out by a fixed share,
+// so that the vertices lie closer together near the eye. Each vertex's y holds the gap to
+// the next ring, for the waves to fade out those too fine to show.
+eng::Mesh SeaDisc() {
+  constexpr int kSegments = 64, kRings = 40;
+  constexpr float kNearest = 0.0005f;  // of the reach
+  const float growth = std::pow(1 / kNearest, 1.0f / (kRings - 1));
+  eng::Mesh m;
+  m.name = "SeaDisc";
+  m.vertices.push_back({});
+  for (int r = 0; r < kRings; ++r) {
+    float radius = kNearest * std::pow(growth, static_cast<float>(r));
+    for (int s = 0; s < kSegments; ++s) {
+      float a = 2 * 3.14159265f * static_cast<float>(s) / kSegments;
+      eng::MeshVertex v;
+      v.position = Vec3(std::cos(a) * radius, radius * (growth - 1), std::sin(a) * radius);
+      m.vertices.push_back(v);
+    }
+  }
+  for (uint32_t s = 0; s < kSegments; ++s) m.indices.insert(m.indices.end(), {0, 1 + s, 1 + (s + 1) % kSegments});
+  for (uint32_t r = 0; r + 1 < kRings; ++r)
+    for (uint32_t s = 0; s < kSegments; ++s) {
+      uint32_t a = 1 + r * kSegments + s, b = 1 + r * kSegments + (s + 1) % kSegments;
+      uint32_t c = a + kSegments, d = b + kSegments;
+      m.indices.insert(m.indices.end(), {a, b, d, a, d, c});
+    }
+  m.Finish();
+  return m;
+}
+
 void Bounds(const eng::Mesh& m, Vec3& centre, Vec3& halfExtent) {
   centre = (m.BoundsMin() + m.BoundsMax()) * 0.5f;
   halfExtent = (m.BoundsMax() - m.BoundsMin()) * 0.5f;
@@ -534,6 +571,7 @@ bool SceneDraw::Init(std::string& error) {
   for (int s = 0; s < kShapes; ++s) upload(primitives_[s], PrimitiveMesh(static_cast<eng::PrimitiveShape>(s)));
   upload(billboard_, BillboardQuad());
   upload(skyDome_, SkyDome());
+  upload(seaDisc_, SeaDisc());
   glGenVertexArrays(1, &lineVao_);
   glGenBuffers(1, &lineVbo_);
   glBindVertexArray(lineVao_);
@@ -1092,20 +1130,17 @@ void SceneDraw::DrawSea(const View& view, const Visible& visible) {
   glUniform1f(sea_.Uniform("uHasDepth"), seaDepthField_ && seaDepth_ ? 1.0f : 0.0f);
   glUniform1f(sea_.Uniform("uMaxDepth"), kSeaMaxDepth);
   glUniform4fv(sea_.Uniform("uDepthRect"), 1, glm::value_ptr(seaDepthRect_));
+  glUniform1f(sea_.Uniform("uLevel"), env_.seaLevel);
+  // The disc reaches the far clip all round the camera.
+  glUniform1f(sea_.Uniform("uReach"), view.orthographic ? view.farClip * 4 : view.farClip);
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, seaDepth_);
   glActiveTexture(GL_TEXTURE0);
-  // The plane (10 x 10) grown to reach the far clip all round the camera.
-  float reach = view.orthographic ? view.farClip * 4 : view.farClip;
-  Batch sea;
-  sea.mesh = &primitives_[static_cast<int>(eng::PrimitiveShape::Plane)];
-  sea.instances.push_back({glm::translate(Mat4(1), Vec3(view.eye.x, env_.seaLevel, view.eye.z)) *
-                               glm::scale(Mat4(1), Vec3(reach / 5, 1, reach / 5)),
-                           Vec4(1)});
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_CULL_FACE);
-  DrawBatch(sea);
+  seaDisc_.mesh.Draw(1);
+  ++drawCalls_;
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 }

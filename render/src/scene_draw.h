@@ -121,7 +121,7 @@ class SceneDraw {
   static constexpr int kLitTexture = 1, kLitShadow = 2, kLitCutout = 4, kLitVariants = 8;
   std::vector<Program*> LitPrograms();
   Program lit_[kLitVariants], depth_, unlit_, sky_, sun_, sea_, energy_;
-  GpuMesh primitives_[5], billboard_, skyDome_;
+  GpuMesh primitives_[5], billboard_, skyDome_, seaDisc_;
   std::unordered_map<const eng::Mesh*, MeshEntry> meshes_;
   std::map<const eng::HeightField*, TerrainEntry> terrains_;
   std::map<const eng::Texture*, TextureTarget> textures_;
