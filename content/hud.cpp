@@ -13,7 +13,8 @@ namespace {
 constexpr int kArtSize = 128;       // texels across a button's picture
 constexpr float kRingWidth = 4.5f;  // texels
 
-// A disc of `fill` inside a ring of `ring`, smoothed over one texel at each edge.
+}  // namespace
+
 std::shared_ptr<eng::Sprite> Disc(eng::Color fill, eng::Color ring) {
   auto texture = std::make_shared<eng::Texture>(kArtSize, kArtSize);
   texture->name = "RoundButton";
@@ -37,10 +38,15 @@ std::shared_ptr<eng::Sprite> Disc(eng::Color fill, eng::Color ring) {
   return eng::Sprite::Create(texture, {0, 0, kArtSize, kArtSize});
 }
 
-}  // namespace
-
 eng::Vec2 CentreOf(const Place& p) { return {p.x - 960, 540 - p.y}; }
 eng::Vec2 SizeOf(const Place& p) { return {p.width, p.height}; }
+
+void PaintStick(eng::Image& base, eng::Image& handle) {
+  base.picture = Disc({0, 0, 0, 0.3f}, {1, 1, 1, 0.55f});
+  base.color = eng::Color::White();
+  handle.picture = Disc({1, 1, 1, 0.8f}, {1, 1, 1, 0.95f});
+  handle.color = eng::Color::White();
+}
 
 ButtonArt MakeButtonArt() {
   return {Disc({0, 0, 0, 0.35f}, {1, 1, 1, 0.6f}), Disc({0, 0, 0, 0.55f}, {1, 1, 1, 1})};

@@ -108,6 +108,13 @@ struct ButtonArt {
 };
 ButtonArt MakeButtonArt();
 
+// A disc of `fill` inside a ring of `ring`, smoothed over one texel at each edge (the round
+// buttons and the sticks).
+std::shared_ptr<eng::Sprite> Disc(eng::Color fill, eng::Color ring);
+
+// Paints a thumb stick round: a dark base inside a light rim, and a light handle.
+void PaintStick(eng::Image& base, eng::Image& handle);
+
 // A round button at `place` with a caption (the text headless runs read and a window without
 // the icon face shows) and its icon. Its caption is the child "Label", as MakeButton's.
 eng::SceneObject& RoundButton(eng::SceneObject& parent, const std::string& name, const Place& place,

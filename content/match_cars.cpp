@@ -140,9 +140,9 @@ DrivableCar BuildDrivableCar(eng::Engine& engine, const std::string& name, eng::
   out.canvas = &canvas;
   out.camera->moveCamera = &AddLookArea(canvas, {480, 0}, {960, 1080});
   auto& stickBase = Widget(canvas, "car_stick", hud::CentreOf(hud::kCarStick), hud::SizeOf(hud::kCarStick));
-  stickBase.AddComponent<eng::Image>()->color = {0.1f, 0.12f, 0.15f, 0.45f};
+  auto* baseImage = stickBase.AddComponent<eng::Image>();
   auto& handle = Widget(stickBase, "Handle", {0, 0}, {80, 80});
-  handle.AddComponent<eng::Image>()->color = {0.95f, 0.95f, 0.95f, 0.75f};
+  hud::PaintStick(*baseImage, *handle.AddComponent<eng::Image>());
   out.stick = handle.AddComponent<Joystick>();
   // Full deflection is full throttle.
   out.stick->sensitivityX = out.stick->sensitivityY = 1;

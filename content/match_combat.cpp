@@ -270,12 +270,16 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   compass.AddComponent<DetectionRotate>()->detection_object = &tape;
   BuildCompassMarks(compass, tape, canvas);
 
-  // Four captures a second of the minimap around the player's arrow, shown beside it.
-  auto& captured = Widget(canvas, "CaptureImage", {-800, 200}, {120, 120});
+  // Four captures a second of the minimap around the player's arrow. The pictures are kept
+  // under the minimap's window, which covers them: a copy of the map beside the map only
+  // confuses the player.
+  auto& captured = Widget(canvas, "CaptureImage", hud::CentreOf(hud::kMinimap), {120, 120});
+  captured.GetTransform().SetAsFirstSibling();
   auto* capturedImage = captured.AddComponent<eng::Image>();
   capturedImage->color = {0.04f, 0.06f, 0.09f, 0.6f};  // until the first capture lands
   capturedImage->raycastTarget = false;
-  auto& shown = Widget(canvas, "CaptureShown", {-660, 200}, {120, 120});
+  auto& shown = Widget(canvas, "CaptureShown", hud::CentreOf(hud::kMinimap), {120, 120});
+  shown.GetTransform().SetAsFirstSibling();
   auto* shownImage = shown.AddComponent<eng::Image>();
   shownImage->raycastTarget = false;
   shownImage->color = eng::Color::Clear();

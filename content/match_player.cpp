@@ -140,11 +140,13 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
 
   const hud::ButtonArt art = hud::MakeButtonArt();
   auto& movement = Widget(canvas, "movement_btn", hud::CentreOf(hud::kMoveStick), hud::SizeOf(hud::kMoveStick));
-  movement.AddComponent<eng::Image>()->color = {1, 1, 1, 0.12f};
+  // The touch area: a faint disc round the stick, wider than it so a thumb that slips still holds.
+  auto* area = movement.AddComponent<eng::Image>();
+  area->picture = hud::Disc({1, 1, 1, 0.05f}, {1, 1, 1, 0.12f});
   auto& stickBase = Widget(movement, "anaglog_btn", {0, 0}, {200, 200});
-  stickBase.AddComponent<eng::Image>()->color = {0.1f, 0.12f, 0.15f, 0.45f};
+  auto* baseImage = stickBase.AddComponent<eng::Image>();
   auto& handle = Widget(stickBase, "Handle", {0, 0}, {80, 80});
-  handle.AddComponent<eng::Image>()->color = {0.95f, 0.95f, 0.95f, 0.75f};
+  hud::PaintStick(*baseImage, *handle.AddComponent<eng::Image>());
   auto* stick = handle.AddComponent<Joystick>();
   // Full deflection reads 1: the character, the canopy and the car all read the raw value.
   stick->sensitivityX = stick->sensitivityY = 1;
