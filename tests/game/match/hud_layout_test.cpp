@@ -11,9 +11,10 @@
 namespace lc::test {
 namespace {
 
-// Drawn over the view by design (or invisible touch areas under the buttons), not placed
-// among the other widgets.
-const std::set<std::string> kOverlays = {"LookArea", "TouchPointer", "DamageFlash", "FadeText"};
+// Drawn over the view by design (or invisible touch areas under the buttons, or the screen
+// capture's pictures kept under the minimap's window), not placed among the other widgets.
+const std::set<std::string> kOverlays = {"LookArea", "TouchPointer", "DamageFlash", "FadeText",
+                                         "CaptureImage", "CaptureShown"};
 
 struct Placed {
   eng::SceneObject* object;
