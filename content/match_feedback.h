@@ -22,7 +22,8 @@ struct FeedbackParts {
 void BuildCombatFeedback(const FeedbackParts& parts);
 
 // The compass strip's look: a dark bar, the marks and letters sliding in it, the centre mark
-// and the heading in degrees under it (on `canvas`). The spec'd tape stays, undrawn.
+// and the heading in degrees under it (on `canvas`). The turning tape
+// keeps its place and rotation for whoever reads it, but is not drawn.
 void BuildCompassMarks(eng::SceneObject& compass, eng::SceneObject& tape, eng::SceneObject& canvas);
 
 // The enemies' names in the kill feed, in spawn order (repeating past the list).
