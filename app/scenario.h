@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/number_text.h"
 #include "stub_host.h"
 
 namespace app {
@@ -25,15 +26,11 @@ struct Scenario {
   std::vector<Command> commands;
 };
 
-// The one number grammar of every scenario argument (README, "Numbers"):
-//   integer  -?[0-9]+                              e.g. 0, 42, -7
-//   number   -?[0-9]+(\.[0-9]+)?([eE][+-]?[0-9]+)?  e.g. 3, 0.5, -2.25, 1e3
-// Decimal only: no sign "+", no spaces, no hex, no inf or nan. Each returns nullopt when the
-// text does not follow the grammar or the value lies outside [min, max].
-std::optional<int64_t> ParseInteger(std::string_view text, int64_t min = INT32_MIN, int64_t max = INT32_MAX);
-std::optional<double> ParseNumber(std::string_view text, double min, double max);
-// An integer of the same grammar without the sign, up to the largest 64-bit unsigned number.
-std::optional<uint64_t> ParseUnsigned(std::string_view text);
+// The one number grammar of every scenario argument (README, "Numbers"), shared with the
+// game's QA operations: engine/number_text.h.
+using eng::ParseInteger;
+using eng::ParseNumber;
+using eng::ParseUnsigned;
 
 // Bounds a run can reach: longer times or larger counts are rejected before anything runs.
 inline constexpr double kMaxSeconds = 86400;        // wait, until-log: one day of frames

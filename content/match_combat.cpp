@@ -32,7 +32,9 @@
 #include "match/MapCamera.h"
 #include "match/MatchHUD.h"
 #include "match/MatchSpawner.h"
+#include "match/QaStage.h"
 #include "match/vInputUIController.h"
+#include "scenery_meshes.h"
 #include "shell_templates.h"
 #include "sounds.h"
 
@@ -348,6 +350,14 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   GiveWeaponSounds(*weapon);
   GivePlayerSounds(player, *weapon);
   player.AddComponent<AimAssist>();
+  auto* stage = player.AddComponent<QaStage>();
+  for (const Placed& b : island.buildings) {
+    auto kind = static_cast<BuildingKind>(b.kind);
+    DoorOpening door = DoorOf(kind);
+    if (door.width <= 0) continue;  // towers, walls and fences have none
+    eng::Vec3 e = BuildingExtent(kind);
+    stage->houses.push_back({b.position, b.yaw, eng::Vec2(e.x, e.z) * b.scale, kWallThickness, door.x, door.width});
+  }
 
   eng::Transform* canvasT = player.GetTransform().Find("PlayerCanvas");
   if (!canvasT) eng::ThrowMissing("the player's canvas");

@@ -60,6 +60,13 @@ TEST(ScenarioParse, OneNumberGrammarForEveryArgument) {
   EXPECT_FALSE(app::ParseNumber("1e300", -1e10, 1e10));
   EXPECT_EQ(app::ParseInteger("10", 0, 10), 10);
   EXPECT_FALSE(app::ParseInteger("11", 0, 10));
+  // Several numbers in one text (QA's operations take theirs so): single spaces between,
+  // each by the same grammar and bounds.
+  using Numbers = std::optional<std::vector<double>>;
+  EXPECT_EQ(eng::ParseNumbers("747 -620.5 1e2", -1e3, 1e3), Numbers(std::vector<double>{747, -620.5, 100}));
+  EXPECT_EQ(eng::ParseNumbers("5", -1e3, 1e3), Numbers(std::vector<double>{5}));
+  for (const char* bad : {"", " ", "1  2", " 1 2", "1 2 ", "1,2", "1 x", "1 2000"})
+    EXPECT_EQ(eng::ParseNumbers(bad, -1e3, 1e3), std::nullopt) << '"' << bad << '"';
 }
 
 TEST(ScenarioParse, RejectsNumbersOutOfRangeAndTimesARunCannotReach) {
