@@ -13,11 +13,10 @@ void AimAssist::Disengage() {
   target.Reset();
 }
 
-kit::KitAIMotor* AimAssist::NearestEnemy() const {
+kit::KitAIMotor* NearestLiveEnemy(const eng::Engine& engine, eng::Vec3 at) {
   kit::KitAIMotor* best = nullptr;
   float bestDistance = 1e30f;
-  eng::Vec3 at = GetTransform().Position();
-  for (kit::KitAIMotor* ai : GetEngine().FindObjectsOfType<kit::KitAIMotor>()) {
+  for (kit::KitAIMotor* ai : engine.FindObjectsOfType<kit::KitAIMotor>()) {
     if (ai->isDead || ai->faction != kit::KitFaction::Enemy) continue;
     float d = glm::length(ai->GetTransform().Position() - at);
     if (d < bestDistance) {
@@ -27,6 +26,8 @@ kit::KitAIMotor* AimAssist::NearestEnemy() const {
   }
   return best;
 }
+
+kit::KitAIMotor* AimAssist::NearestEnemy() const { return NearestLiveEnemy(GetEngine(), GetTransform().Position()); }
 
 void AimAssist::OnUpdate() {
   if (!engaged) return;

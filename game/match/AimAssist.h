@@ -7,6 +7,9 @@
 #include "engine/handle.h"
 #include "engine/object.h"
 
+// The live enemy nearest `at`, or null.
+kit::KitAIMotor* NearestLiveEnemy(const eng::Engine& engine, eng::Vec3 at);
+
 class AimAssist : public eng::Component {
  public:
   bool engaged = false;

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/modules/physics.h"
 #include "engine/number_text.h"
+#include "match/AimAssist.h"
 
 namespace {
 
@@ -144,18 +145,7 @@ void QaStage::StandBefore(const std::string& near, bool door, const char* operat
 
 void QaStage::Hold(eng::Vec3 foot, const char* operation) {
   kit::KitAIMotor* enemy = held_.Get();
-  if (!enemy || enemy->isDead) {
-    enemy = nullptr;
-    float bestDistance = 1e30f;
-    for (kit::KitAIMotor* ai : GetEngine().FindObjectsOfType<kit::KitAIMotor>()) {
-      if (ai->isDead || ai->faction != kit::KitFaction::Enemy) continue;
-      float d = glm::length(ai->GetTransform().Position() - GetTransform().Position());
-      if (d < bestDistance) {
-        enemy = ai;
-        bestDistance = d;
-      }
-    }
-  }
+  if (!enemy || enemy->isDead) enemy = NearestLiveEnemy(GetEngine(), GetTransform().Position());
   if (!enemy) return Refuse(operation, "no live enemy");
   // Held: its mind off, so it neither walks away nor fires back; its body stays a target.
   if (auto* mind = enemy->GetComponent<kit::KitAIController>()) mind->SetEnabled(false);
