@@ -9,6 +9,7 @@
 
 #include "content.h"
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "stub_host.h"
 
 namespace bench {
@@ -48,5 +49,40 @@ class ShippedGame {
   std::unique_ptr<eng::Engine> engine_;
   std::shared_ptr<host::StubHost> stub_;
 };
+
+// A tap on the widget at `path`, pressed in one frame and released in the next; nothing when
+// it is not there.
+inline void Tap(eng::Engine& engine, const char* path) {
+  eng::SceneObject* o = engine.Find(path);
+  if (!o) return;
+  eng::Vec2 p = static_cast<eng::RectTransform&>(o->GetTransform()).ScreenCenter();
+  engine.GetInput().TouchDown(0, p);
+  engine.Step();
+  engine.GetInput().TouchUp(0, p);
+  engine.Step();
+}
+
+// The title screen stays over every scene until it is tapped past, as a player does
+// before the first match.
+inline void LeaveTitle(eng::Engine& engine) {
+  engine.RunFrames(3);
+  Tap(engine, "Background/StartGame");
+  engine.RunFrames(5);
+}
+
+// A match started as a player starts one: past the title, the menu's start button, the
+// loading screen, so that no screen of the shell stays drawn over the match. False when the
+// match scene did not come.
+inline bool StartMatch(eng::Engine& engine) {
+  LeaveTitle(engine);
+  Tap(engine, "Background/Panel/StartGame");
+  auto shown = [&](const char* path) {
+    eng::SceneObject* o = engine.Find(path);
+    return o && o->ActiveInHierarchy() && !o->IsHidden();
+  };
+  for (int i = 0; i < 900 && (engine.ActiveSceneIndex() != 2 || shown("LoadingUI")); ++i) engine.Step();
+  engine.RunFrames(2);
+  return engine.ActiveSceneIndex() == 2 && engine.Find("PlaneDirector") && !shown("MainUI") && !shown("LoadingUI");
+}
 
 }  // namespace bench

@@ -32,24 +32,13 @@ render::WindowModule* OpenWindow(bench::ShippedGame& game, benchmark::State& sta
   return &game.engine().AddModule<render::WindowModule>(game.engine(), std::move(window), options);
 }
 
-void Tap(eng::Engine& engine, const char* path) {
-  eng::SceneObject* o = engine.Find(path);
-  if (!o) return;
-  eng::Vec2 p = static_cast<eng::RectTransform&>(o->GetTransform()).ScreenCenter();
-  engine.GetInput().TouchDown(0, p);
-  engine.Step();
-  engine.GetInput().TouchUp(0, p);
-  engine.Step();
-}
 
 void BM_WindowFrame_Menu(benchmark::State& state) {
   bench::ShippedGame game("window-menu");
   eng::Engine& engine = game.engine();
   render::WindowModule* view = OpenWindow(game, state);
   if (!view) return;
-  engine.RunFrames(3);
-  Tap(engine, "Background/StartGame");
-  engine.RunFrames(5);
+  bench::LeaveTitle(engine);
   if (!engine.Find("MainUI")) return state.SkipWithError("the main menu is not shown");
   for (auto _ : state) engine.Step();
 }
@@ -64,8 +53,7 @@ void RunWindowMatch(benchmark::State& state, int participants) {
   eng::Engine& engine = game.engine();
   render::WindowModule* view = OpenWindow(game, state);
   if (!view) return;
-  engine.LoadScene(2);
-  engine.Step();
+  if (!bench::StartMatch(engine)) return state.SkipWithError("the match did not start from the menu");
   engine.Find("PlaneDirector")->GetComponent<PlaneController>()->StartFreefall();
   for (int i = 0; i < 6000 && !(DataItem::Instance && DataItem::Instance->isGameStart); ++i) engine.Step();
   if (!DataItem::Instance || !DataItem::Instance->isGameStart) return state.SkipWithError("the player never landed");
@@ -107,9 +95,8 @@ void BM_WindowFrame_Plane(benchmark::State& state) {
   eng::Engine& engine = game.engine();
   render::WindowModule* view = OpenWindow(game, state);
   if (!view) return;
-  engine.LoadScene(2);
+  if (!bench::StartMatch(engine)) return state.SkipWithError("the match did not start from the menu");
   engine.RunSeconds(2);
-  if (!engine.Find("PlaneDirector")) return state.SkipWithError("no plane in the match");
   // The flight is longer than a run of this benchmark: the camera stays on the plane.
   for (auto _ : state) engine.Step();
   if (DataItem::Instance && DataItem::Instance->isGameStart) state.SkipWithError("the player landed during the run");
