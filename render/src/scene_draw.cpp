@@ -373,23 +373,6 @@ eng::Color MaterialColor(const eng::Renderer& r) {
   return r.sharedMaterial ? r.sharedMaterial->MainColor() : eng::Color::White();
 }
 
-// The six planes (inward normals) of a view-projection's frustum.
-void FrustumPlanes(const Mat4& m, Vec4 (&planes)[6]) {
-  Vec4 row[4];
-  for (int i = 0; i < 4; ++i) row[i] = Vec4(m[0][i], m[1][i], m[2][i], m[3][i]);
-  for (int i = 0; i < 3; ++i) {
-    planes[2 * i] = row[3] + row[i];
-    planes[2 * i + 1] = row[3] - row[i];
-  }
-  for (Vec4& p : planes) p /= std::max(1e-12f, glm::length(Vec3(p)));
-}
-
-bool SphereVisible(const Vec4 (&planes)[6], Vec3 centre, float radius) {
-  for (const Vec4& p : planes)
-    if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
-  return true;
-}
-
 float BoundingRadius(const Mat4& model, Vec3 halfExtent) {
   float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
   return glm::length(halfExtent) * scale;
@@ -611,6 +594,44 @@ const SceneDraw::GpuMesh* SceneDraw::MeshOf(const std::shared_ptr<const eng::Mes
   return e.gpu->mesh.Empty() ? nullptr : e.gpu.get();
 }
 
+const SceneDraw::ChunkedTerrain* SceneDraw::ChunksFor(const eng::MeshRenderer& r) {
+  const eng::HeightField* field = r.heightField.get();
+  if (!field || !field->IsValid()) return nullptr;
+  ChunkedTerrain& t = chunkedTerrains_[field];
+  const std::shared_ptr<const eng::Mesh>& source = r.mesh;
+  uint64_t version = source ? source->Version() : 0;
+  if (t.field.expired() || t.field.lock() != r.heightField || t.source.lock() != source || t.sourceVersion != version) {
+    t = ChunkedTerrain{};
+    t.field = r.heightField;
+    t.source = source;
+    t.sourceVersion = version;
+    // The renderer's own mesh when it is the field's grid (as TerrainMesh lays it out),
+    // else the field's.
+    int nx = field->resolutionX, nz = field->resolutionZ;
+    bool grid = source && source->vertices.size() == static_cast<size_t>(nx) * nz && source->indices.size() >= 3 &&
+                source->indices[0] == 0 && source->indices[1] == 1 && source->indices[2] == static_cast<uint32_t>(nx + 1);
+    if (source && !grid) return nullptr;
+    eng::Mesh own;
+    if (!source) own = TerrainMesh(*field);
+    const std::vector<eng::MeshVertex>& vertices = source ? source->vertices : own.vertices;
+    std::vector<TerrainChunk> chunks = TerrainChunks(vertices, nx, nz, kTerrainChunksPerSide);
+    t.spacing = std::abs(vertices[1].position.x - vertices[0].position.x);
+    t.gpu = std::vector<GpuMesh>(chunks.size() * kTerrainLevels);
+    for (size_t c = 0; c < chunks.size(); ++c) {
+      for (int level = 0; level < kTerrainLevels; ++level) {
+        GpuMesh& gpu = t.gpu[c * kTerrainLevels + level];
+        const eng::Mesh& m = chunks[c].levels[level];
+        gpu.mesh.Upload(m.vertices, m.indices, instanceVbo_);
+        Bounds(m, gpu.centre, gpu.halfExtent);
+      }
+      for (eng::Mesh& m : chunks[c].levels) m = eng::Mesh{};  // only the bounds are kept
+    }
+    t.chunked = !chunks.empty();
+    t.chunks = std::move(chunks);
+  }
+  return t.chunked ? &t : nullptr;
+}
+
 const SceneDraw::GpuMesh* SceneDraw::MeshFor(const eng::MeshRenderer& r) {
   if (r.mesh) return MeshOf(r.mesh);
   if (r.shape != eng::PrimitiveShape::Terrain) return &primitives_[static_cast<int>(r.shape)];
@@ -684,6 +705,7 @@ void SceneDraw::Draw(eng::Engine& engine, const eng::FrameView& frame, const Tar
   drawCalls_ = 0;
   time_ += frame.delta;
   std::erase_if(terrains_, [](auto& t) { return t.second.field.expired(); });
+  std::erase_if(chunkedTerrains_, [](auto& t) { return t.second.field.expired(); });
   std::erase_if(textures_, [](auto& t) { return t.second.texture.expired(); });
   std::erase_if(meshes_, [](auto& m) { return m.second.mesh.expired(); });
   std::erase_if(materialTextures_, [](auto& t) {
@@ -834,6 +856,23 @@ void SceneDraw::Gather(const eng::FrameView& frame, const View& view, Visible& o
       const GpuMesh* mesh = nullptr;
       const eng::LodGroup* lod = o.GetComponent<eng::LodGroup>();
       if (lod && !lod->IsActiveAndEnabled()) lod = nullptr;
+      if (!lod && m->heightField) {
+        // The ground in chunks: only those in view, far ones at a coarser level.
+        Vec4 color = ToVec(m->color) * ToVec(MaterialColor(*m));
+        if (const ChunkedTerrain* t = color.w >= 0.999f ? ChunksFor(*m) : nullptr) {
+          const eng::Material* material = m->sharedMaterial.get();
+          const std::shared_ptr<eng::Texture> none;
+          const std::shared_ptr<eng::Texture>& texture = material ? material->mainTexture : none;
+          float scale = std::max({glm::length(Vec3(pose[0])), glm::length(Vec3(pose[2]))});
+          for (const TerrainPick& p : PickTerrainChunks(t->chunks, pose, t->spacing * scale, view.planes, view.eye, view.orthographic)) {
+            const GpuMesh* chunk = &t->gpu[static_cast<size_t>(p.chunk) * kTerrainLevels + p.level];
+            Batch& b = batchFor({chunk, material, texture.get(), shadowed(pose, *chunk)}, chunk, material, texture, false);
+            b.ground = true;
+            b.instances.push_back({pose, color});
+          }
+          continue;
+        }
+      }
       if (lod && !lod->levels.empty()) {
         // A map looking straight down sees the coarsest mesh; others pick by distance.
         const eng::LodGroup::Level* level = view.orthographic ? &lod->levels.back() : nullptr;

@@ -16,6 +16,7 @@
 #include "engine/modules/mesh.h"
 #include "engine/modules/render.h"
 #include "gl.h"
+#include "render/primitives.h"
 
 namespace render {
 
@@ -52,6 +53,16 @@ class SceneDraw {
   struct TerrainEntry {
     std::weak_ptr<const eng::HeightField> field;
     std::unique_ptr<GpuMesh> gpu;
+  };
+  // A terrain in chunks: their bounds, and each chunk's levels on the GPU, level by level.
+  struct ChunkedTerrain {
+    std::weak_ptr<const eng::HeightField> field;
+    std::weak_ptr<const eng::Mesh> source;  // the renderer's mesh the chunks were cut from
+    uint64_t sourceVersion = 0;
+    bool chunked = false;  // false: the source is not the field's grid, drawn whole
+    float spacing = 1;     // between the grid's samples, in its own space
+    std::vector<TerrainChunk> chunks;
+    std::vector<GpuMesh> gpu;
   };
   struct TextureEntry {
     std::weak_ptr<eng::Texture> texture;
@@ -111,12 +122,15 @@ class SceneDraw {
   void DrawSea(const View& view, const Visible& visible);
 
   const GpuMesh* MeshFor(const eng::MeshRenderer& renderer);
+  // The renderer's terrain cut into chunks, or null when it is drawn as one mesh.
+  const ChunkedTerrain* ChunksFor(const eng::MeshRenderer& renderer);
   const GpuMesh* MeshOf(const std::shared_ptr<const eng::Mesh>& mesh);
   const eng::Mat4& PoseOf(const eng::MeshRenderer& renderer, eng::Mat4& scratch);
   GLuint MaterialTexture(const std::shared_ptr<eng::Texture>& texture);
   void UpdateSeaDepth(const eng::MeshRenderer* terrain);
   void DrawLines(const std::vector<ColorVertex>& vertices);
 
+  static constexpr int kTerrainChunksPerSide = 8;
   // The lit shader's variants, by these bits.
   static constexpr int kLitTexture = 1, kLitShadow = 2, kLitCutout = 4, kLitVariants = 8;
   std::vector<Program*> LitPrograms();
@@ -124,6 +138,7 @@ class SceneDraw {
   GpuMesh primitives_[5], billboard_, skyDome_, seaDisc_;
   std::unordered_map<const eng::Mesh*, MeshEntry> meshes_;
   std::map<const eng::HeightField*, TerrainEntry> terrains_;
+  std::map<const eng::HeightField*, ChunkedTerrain> chunkedTerrains_;
   std::map<const eng::Texture*, TextureTarget> textures_;
   std::unordered_map<const eng::Texture*, TextureEntry> materialTextures_;
   std::unordered_map<const eng::MeshRenderer*, StaticPose> statics_;

@@ -1,6 +1,7 @@
 // What the 3D drawing shows: the sun's shadow of what moves, textures, fog, levels of
 // detail, and the fallbacks when the driver refuses a texture or the shadow map; and the
 // primitive shapes being closed.
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <tuple>
 
@@ -213,6 +214,92 @@ TEST(PrimitiveMeshes, AreClosed) {
     for (auto& [edge, count] : edges) open += count != 2;
     EXPECT_EQ(open, 0) << "edges not shared by exactly two triangles";
   }
+}
+
+// A 1000 m field on the island's grid (193 samples a side), flat at 0 with every sample in
+// an odd row or column at -2 m: coarser levels, which skip those, lie flat, while the full
+// level dips between them, so chunks at different levels meet with notches between them.
+std::shared_ptr<eng::HeightField> NotchedField() {
+  auto field = eng::HeightField::Flat(193, 193, {1000, 0, 1000});
+  for (int z = 0; z < 193; ++z)
+    for (int x = 0; x < 193; ++x)
+      if (x % 2 || z % 2) field->heights[static_cast<size_t>(z) * 193 + x] = -2;
+  return field;
+}
+
+// The terrain in chunks, seen from over its second row of chunks looking along +z: those behind
+// the eye are not drawn, and the farther a chunk, the coarser its level and the fewer its
+// triangles; a map looking straight down takes the coarsest level everywhere.
+TEST(TerrainChunks, FarChunksAreCoarserAndChunksOutOfViewAreLeftOut) {
+  auto field = NotchedField();
+  eng::Mesh grid = render::TerrainMesh(*field);
+  std::vector<render::TerrainChunk> chunks = render::TerrainChunks(grid.vertices, 193, 193, 8);
+  ASSERT_EQ(chunks.size(), 64u);
+  const float spacing = 1000.0f / 192;
+  for (const render::TerrainChunk& c : chunks) {
+    EXPECT_GT(c.levels[0].TriangleCount(), 3 * c.levels[1].TriangleCount());
+    EXPECT_GT(c.levels[1].TriangleCount(), 3 * c.levels[2].TriangleCount());
+  }
+
+  eng::Vec3 eye(500, 120, 190);
+  eng::Mat4 viewProjection = glm::perspectiveLH_NO(glm::radians(60.0f), 16.0f / 9, 0.3f, 1500.0f) *
+                             glm::lookAtLH(eye, eng::Vec3(500, 0, 530), eng::Vec3(0, 1, 0));
+  eng::Vec4 planes[6];
+  render::FrustumPlanes(viewProjection, planes);
+  std::vector<render::TerrainPick> picks = render::PickTerrainChunks(chunks, eng::Mat4(1), spacing, planes, eye, false);
+  std::map<int, int> levelOf;
+  for (const render::TerrainPick& p : picks) levelOf[p.chunk] = p.level;
+  auto chunkAt = [](float x, float z) { return static_cast<int>(z / 125) * 8 + static_cast<int>(x / 125); };
+  EXPECT_EQ(levelOf.count(chunkAt(500, 10)), 0u) << "the row of chunks behind the eye";
+  ASSERT_EQ(levelOf.count(chunkAt(500, 200)), 1u);
+  ASSERT_EQ(levelOf.count(chunkAt(500, 400)), 1u);
+  ASSERT_EQ(levelOf.count(chunkAt(500, 900)), 1u);
+  EXPECT_EQ(levelOf[chunkAt(500, 200)], 0);
+  EXPECT_EQ(levelOf[chunkAt(500, 400)], 1);
+  EXPECT_EQ(levelOf[chunkAt(500, 900)], 2);
+  EXPECT_LT(picks.size(), 56u) << "the chunks beside the view are left out too";
+  for (size_t i = 1; i < picks.size(); ++i) EXPECT_LE(picks[i - 1].distance, picks[i].distance) << "nearest first";
+
+  eng::Mat4 map = glm::orthoLH_NO(-600.0f, 600.0f, -600.0f, 600.0f, 0.3f, 1000.0f) *
+                  glm::lookAtLH(eng::Vec3(500, 500, 500), eng::Vec3(500, 0, 500), eng::Vec3(0, 0, 1));
+  render::FrustumPlanes(map, planes);
+  picks = render::PickTerrainChunks(chunks, eng::Mat4(1), spacing, planes, {500, 500, 500}, true);
+  EXPECT_EQ(picks.size(), 64u);
+  for (const render::TerrainPick& p : picks) EXPECT_EQ(p.level, render::kTerrainLevels - 1);
+}
+
+// The notched field drawn against a magenta background, from low over its -z edge: chunks
+// at all three levels meet in view, and no background shows through between them.
+TEST_F(SceneDrawTest, TerrainChunksAtDifferentLevelsLeaveNoCracks) {
+  ASSERT_TRUE(Open());
+  eng::Camera& camera = MakeCamera({480, 120, -60}, {480, 0, 300});
+  camera.backgroundColor = {1, 0, 1, 1};
+  camera.farClipPlane = 1500;
+  auto& terrain = MakeMesh("Terrain", eng::PrimitiveShape::Terrain, {0, 0, 0}, {1, 1, 1}, {0.6f, 0.6f, 0.6f, 1});
+  terrain.heightField = NotchedField();
+  RunFrames(2);
+  render::Image shot = Shot();
+  auto background = [&](int x, int y) {
+    eng::Color c = shot.At(x, y);
+    return c.r > 0.9f && c.g < 0.1f && c.b > 0.9f;
+  };
+  // Each row from its first to its last ground pixel, away from the field's own outline.
+  int top = -1, cracks = 0, rows = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    int first = -1, last = -1;
+    for (int x = 0; x < kWidth; ++x)
+      if (!background(x, y)) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (first < 0) continue;
+    if (top < 0) top = y;
+    if (y < top + 10) continue;
+    ++rows;
+    for (int x = first + 3; x < last - 3; ++x) cracks += background(x, y);
+  }
+  EXPECT_GT(rows, kHeight / 2) << "the ground fills most of the view";
+  EXPECT_EQ(cracks, 0) << "background pixels between the chunks";
 }
 
 TEST_F(SceneDrawTest, AOneByOneWindowWithShadowsAndSeaKeepsStepping) {
