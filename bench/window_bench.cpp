@@ -1,5 +1,5 @@
-// Window frame time: the whole frame (the engine's step and the window's drawing, read-back
-// into the screen buffer included) at 1280 x 720 on SDL's offscreen driver with Mesa's
+// Window frame time: the whole frame (the engine's step and the window's drawing; the screen
+// buffer is read back only when read) at 1280 x 720 on SDL's offscreen driver with Mesa's
 // software rasteriser, for the main menu, a running match on the ground and the view from
 // the plane before the jump. Process CPU time counts the rasteriser's threads too.
 //   taskset -c 0,1 build-bench/bench/lastcircle_bench --benchmark_filter=Window

@@ -35,6 +35,14 @@ class WindowView {
     fonts_.Init(options.fontFile, options.fontIndex);
     fonts_.InitIcons(options.iconFontFile);
     if (!fonts_.Chosen().file.empty()) eng::Log::Info("font: " + fonts_.Chosen().file + " face " + std::to_string(fonts_.Chosen().index));
+    // The kept frame is read back only when something reads the screen: until the next
+    // frame is drawn the target still holds it.
+    // (The engine may drop its modules in any order: the reader checks the view is there.)
+    eng::Graphics::Of(engine_).SetFrameReader([this, alive = std::weak_ptr<bool>(alive_)](eng::ScreenBuffer& screen) {
+      if (alive.expired() || !drawn_) return;
+      target_.Read(pixels_);
+      screen.Assign(target_.Width(), target_.Height(), pixels_.data());
+    });
     std::string error;
     sceneReady_ = scene_.Init(error);
     if (!sceneReady_) eng::Log::Error("window: the 3D shaders do not build, drawing the UI only: " + error);
@@ -97,8 +105,7 @@ class WindowView {
     target_.Bind();
     ImGui_ImplOpenGL3_RenderDrawData(&game);
 
-    target_.Read(pixels_);
-    eng::Graphics::Of(engine_).Screen().Assign(w, h, pixels_.data());
+    eng::Graphics::Of(engine_).FrameDrawn();
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.Framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -110,11 +117,12 @@ class WindowView {
     drawn_ = true;
   }
 
-  bool Shot(const std::string& path, std::string& error) const {
+  bool Shot(const std::string& path, std::string& error) {
     if (!drawn_) {
       error = "cannot write the screenshot " + path + ": no frame has been drawn yet";
       return false;
     }
+    target_.Read(pixels_);
     return WritePng(path, Image::FromBottomUp(target_.Width(), target_.Height(), pixels_), error);
   }
 
@@ -132,6 +140,7 @@ class WindowView {
   Target target_;
   std::vector<uint8_t> pixels_;
   bool sceneReady_ = false, overlayInShots_ = false, drawn_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 namespace {

@@ -55,14 +55,27 @@ Graphics& Graphics::Of(Engine& engine) {
   return engine.AddModule<Graphics>(engine);
 }
 
-ScreenBuffer& Graphics::Screen() {
+void Graphics::KeepScreenSize() {
   if (screen_.Width() != engine_.ScreenWidth() || screen_.Height() != engine_.ScreenHeight())
     screen_.Resize(engine_.ScreenWidth(), engine_.ScreenHeight());
+}
+
+ScreenBuffer& Graphics::Screen() {
+  if (unread_) {
+    unread_ = false;
+    read_(screen_);
+  }
+  KeepScreenSize();
   return screen_;
 }
 
+void Graphics::SetFrameReader(std::function<void(ScreenBuffer&)> read) {
+  read_ = std::move(read);
+  unread_ = false;
+}
+
 void Graphics::Render(const FrameView&) {
-  Screen();
+  KeepScreenSize();
   ++frames_;
 }
 

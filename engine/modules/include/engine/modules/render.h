@@ -3,6 +3,7 @@
 // screen's pixel buffer. Headless runs hold all of it as data; the window draws the same
 // components later and fills the screen buffer. Cameras are in camera.h.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -21,7 +22,7 @@ namespace eng {
 // --- the screen ---
 
 // The screen's pixels, RGBA, rows from the bottom up. Headless runs keep it blank (opaque
-// black); the window fills it once a frame.
+// black); with a window it holds the last frame drawn.
 class ScreenBuffer {
  public:
   int Width() const { return width_; }
@@ -42,13 +43,22 @@ class Graphics : public EngineModule {
  public:
   explicit Graphics(Engine& engine);
   static Graphics& Of(Engine& engine);
+  // The last frame's pixels; a window's frame is read into the buffer here, at the first
+  // call after it was drawn, so that frames nobody reads cost no read-back.
   ScreenBuffer& Screen();
+  // A window that draws frames names how its last frame is read (`read` fills the buffer),
+  // and marks each new frame drawn; an empty `read` goes back to the blank buffer.
+  void SetFrameReader(std::function<void(ScreenBuffer&)> read);
+  void FrameDrawn() { unread_ = static_cast<bool>(read_); }
   void Render(const FrameView& view) override;
   uint64_t FramesRendered() const { return frames_; }
 
  private:
+  void KeepScreenSize();
   Engine& engine_;
   ScreenBuffer screen_;
+  std::function<void(ScreenBuffer&)> read_;
+  bool unread_ = false;
   uint64_t frames_ = 0;
 };
 
