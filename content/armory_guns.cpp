@@ -25,6 +25,7 @@ constexpr eng::Color kTan{0.56f, 0.49f, 0.36f, 1};
 constexpr eng::Color kOlive{0.33f, 0.37f, 0.2f, 1};
 constexpr eng::Color kLens{0.2f, 0.35f, 0.6f, 1};
 constexpr eng::Color kDot{0.95f, 0.2f, 0.15f, 1};
+constexpr eng::Color kPictureGrey{0.86f, 0.88f, 0.9f, 1};  // the cards' pictures
 constexpr float kTau = 6.2831853f;
 constexpr int kSides = 10;
 
@@ -242,24 +243,24 @@ AttachmentMeshes MakeAttachmentMeshes() {
 std::shared_ptr<eng::Sprite> GunPicture(WeaponType type) {
   // The side view as convex four-cornered shapes in metres: x along the gun (the muzzle to
   // the right, the receiver's middle at 0), y up; the same parts as the meshes.
-  using P = eng::Vec2;
-  struct Shape {
-    P c[4];
+  std::vector<art::Facet> shapes;
+  auto box = [&](float x0, float y0, float x1, float y1) {
+    shapes.push_back({{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, kPictureGrey});
   };
-  std::vector<Shape> shapes;
-  auto box = [&](float x0, float y0, float x1, float y1) { shapes.push_back({{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}}); };
   auto lean = [&](float x, float top, float height, float half, float shift) {
-    shapes.push_back({{{x - half, top}, {x + half, top}, {x + half + shift, top - height}, {x - half + shift, top - height}}});
+    shapes.push_back({{{x - half, top}, {x + half, top}, {x + half + shift, top - height}, {x - half + shift, top - height}},
+                      kPictureGrey});
   };
   const eng::Vec2 p = GunProportions(type);
   const float half = p.x * 0.5f;
   if (type == WeaponType::ThrowObject) {
     for (int i = 0; i < 8; ++i) {  // the body as an octagon of two halves, the fuse and lever
       float a0 = kTau * i / 8, a1 = kTau * (i + 1) / 8;
-      shapes.push_back({{{0, 0}, {std::cos(a0) * 0.07f, std::sin(a0) * 0.075f}, {std::cos(a1) * 0.07f, std::sin(a1) * 0.075f}, {0, 0}}});
+      shapes.push_back({{{0, 0}, {std::cos(a0) * 0.07f, std::sin(a0) * 0.075f}, {std::cos(a1) * 0.07f, std::sin(a1) * 0.075f}, {0, 0}},
+                        kPictureGrey});
     }
     box(-0.015f, 0.06f, 0.015f, 0.09f);
-    shapes.push_back({{{0.01f, 0.085f}, {0.02f, 0.08f}, {0.06f, -0.02f}, {0.05f, -0.02f}}});
+    shapes.push_back({{{0.01f, 0.085f}, {0.02f, 0.08f}, {0.06f, -0.02f}, {0.05f, -0.02f}}, kPictureGrey});
   } else {
     if (type == WeaponType::HandGun) {
       box(-half, 0, half, 0.05f);
@@ -281,7 +282,7 @@ std::shared_ptr<eng::Sprite> GunPicture(WeaponType type) {
         default: break;
       }
       // The stock behind the receiver.
-      shapes.push_back({{{-half, -0.045f}, {-half, 0.05f}, {-half - 0.32f, 0.045f}, {-half - 0.32f, -0.12f}}});
+      shapes.push_back({{{-half, -0.045f}, {-half, 0.05f}, {-half - 0.32f, 0.045f}, {-half - 0.32f, -0.12f}}, kPictureGrey});
     }
     // The barrel (with the shotgun's tube under it) and the handguard.
     const float bore = type == WeaponType::ShotGun ? 0.02f : type == WeaponType::Sniper_Rifle ? 0.015f : 0.012f;
@@ -289,39 +290,86 @@ std::shared_ptr<eng::Sprite> GunPicture(WeaponType type) {
     if (type == WeaponType::ShotGun) box(half + p.y * 0.2f, -0.035f, half + p.y * 0.65f, 0.05f);
     else if (type != WeaponType::HandGun) box(half, -0.04f, half + p.y * 0.55f, 0.056f);
   }
-  // Fitted into the picture with a margin, kept to scale.
-  P lo(1e9f), hi(-1e9f);
-  for (const Shape& s : shapes)
-    for (const P& c : s.c) lo = glm::min(lo, c), hi = glm::max(hi, c);
-  constexpr int kW = 128, kH = 64;
-  const float scale = std::min((kW - 10) / (hi.x - lo.x), (kH - 10) / (hi.y - lo.y));
-  const P mid = (lo + hi) * 0.5f;
-  auto inside = [](const Shape& s, P q, float grow) {
-    // Distance inside a convex shape (either winding); negative outside.
-    float d = 1e9f, sign = 0;
-    for (int i = 0; i < 4; ++i) {
-      P a = s.c[i], b = s.c[(i + 1) % 4], e = b - a;
-      float len = glm::length(e);
-      if (len < 1e-6f) continue;
-      float cross = (e.x * (q.y - a.y) - e.y * (q.x - a.x)) / len;
-      if (sign == 0) {
-        P centre = (s.c[0] + s.c[1] + s.c[2] + s.c[3]) * 0.25f;
-        sign = (e.x * (centre.y - a.y) - e.y * (centre.x - a.x)) >= 0 ? 1.0f : -1.0f;
-      }
-      d = std::min(d, cross * sign);
-    }
-    return d + grow;
+  return art::Silhouette(shapes, 128, 64, "GunPicture");
+}
+
+std::shared_ptr<eng::Sprite> AttachmentPicture(EquipType type) {
+  // The side view in centimetres, the muzzle end to the right, y up.
+  std::vector<art::Facet> f;
+  auto box = [&](float x0, float y0, float x1, float y1, eng::Color c = kPictureGrey) {
+    f.push_back({{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, c});
   };
-  return art::Paint(kW, kH, "GunPicture", [&](float u, float v) {
-    P q = mid + P((u - 0.5f) * kW, (v - 0.5f) * kH) / scale;
-    float best = -1e9f;
-    for (const Shape& s : shapes) best = std::max(best, inside(s, q, 0));
-    float px = best * scale;  // texels inside the nearest edge
-    float fill = std::clamp(px + 0.5f, 0.0f, 1.0f), outline = std::clamp(px + 2.0f, 0.0f, 1.0f);
-    eng::Color c{0.86f * fill + 0.08f * (1 - fill), 0.88f * fill + 0.09f * (1 - fill), 0.9f * fill + 0.1f * (1 - fill),
-                 outline};
-    return c;
-  });
+  // A piece narrowing from half-height h0 at x0 to h1 at x1 about the height y.
+  auto taper = [&](float x0, float h0, float x1, float h1, float y = 0, eng::Color c = kPictureGrey) {
+    f.push_back({{{x0, y - h0}, {x1, y - h1}, {x1, y + h1}, {x0, y + h0}}, c});
+  };
+  const eng::Color shade{0.55f, 0.58f, 0.62f, 1}, port{0.16f, 0.17f, 0.19f, 1};
+  const int kind = static_cast<int>(type);
+  switch (type) {
+    case EquipType::sight_2x:  // a red dot: base, hooded housing, the lens with its dot
+      box(-3.2f, -2.6f, 3.2f, -1.6f, shade);
+      f.push_back({{{-2.6f, -1.6f}, {2.8f, -1.6f}, {2.2f, 2.2f}, {-2.0f, 1.6f}}, kPictureGrey});
+      box(-1.3f, -0.9f, 1.5f, 1.1f, kLens);
+      box(-0.3f, -0.1f, 0.3f, 0.5f, kDot);
+      break;
+    case EquipType::sight_3x:
+    case EquipType::sight_4x:
+    case EquipType::sight_6x:
+    case EquipType::sight_8x: {
+      // A scope: longer, with a wider objective bell, the more it magnifies.
+      const float step = static_cast<float>(kind - static_cast<int>(EquipType::sight_3x));
+      const float half = 6 + 1.6f * step, bell = 1.5f + 0.3f * step;
+      box(-half * 0.7f, -3.4f, half * 0.7f, -2.8f, shade);              // the rail clamp
+      for (float at : {-half * 0.4f, half * 0.35f}) box(at - 0.7f, -2.8f, at + 0.7f, -0.8f, shade);  // rings
+      box(-half + 2.4f, -0.9f, half - 3.2f, 0.9f);                        // the tube
+      taper(-half, 1.3f, -half + 2.4f, 0.9f);                             // the eyepiece
+      taper(half - 3.2f, 0.9f, half - 0.6f, bell);                        // the objective bell
+      box(half - 0.6f, -bell, half, bell, kLens);
+      box(-1.0f, 0.9f, 1.0f, 2.1f, shade);                                // the turret
+      break;
+    }
+    case EquipType::xiaoyin_1:
+    case EquipType::xiaoyin_2: {
+      // A suppressor: the thread collar, a long can with chamfered ends and bands; the heavy
+      // one longer and thicker.
+      const bool heavy = type == EquipType::xiaoyin_2;
+      const float half = heavy ? 9 : 7, r = heavy ? 1.6f : 1.2f;
+      box(-half - 1.2f, -0.6f, -half, 0.6f, shade);
+      taper(-half, r * 0.75f, -half + 0.8f, r);
+      box(-half + 0.8f, -r, half - 0.8f, r);
+      taper(half - 0.8f, r, half, r * 0.7f);
+      for (float at : {-half * 0.5f, 0.0f, half * 0.5f}) box(at - 0.25f, -r, at + 0.25f, r, shade);
+      break;
+    }
+    case EquipType::buchang_1:
+    case EquipType::buchang_2:
+    case EquipType::buchang_3: {
+      // A compensator: a short body with ports cut in it; the brake with baffles standing
+      // proud, the heavy one longer with more ports.
+      const int ports = type == EquipType::buchang_3 ? 4 : 3;
+      const float half = type == EquipType::buchang_3 ? 4.2f : 3.0f, r = type == EquipType::buchang_1 ? 0.9f : 1.1f;
+      box(-half - 1.0f, -0.55f, -half, 0.55f, shade);
+      box(-half, -r, half, r);
+      const float pitch = 2 * half / (ports + 1);
+      for (int i = 1; i <= ports; ++i) {
+        const float at = -half + pitch * i;
+        if (type == EquipType::buchang_2) box(at - 0.35f, -r * 1.5f, at + 0.35f, r * 1.5f, shade);
+        box(at - 0.3f, r * 0.15f, at + 0.3f, r * 0.8f, port);
+      }
+      taper(half, r, half + 0.5f, r * 0.8f);
+      break;
+    }
+    case EquipType::woba:  // a vertical grip: the rail clamp, the post with its finger ridges, the cap
+      box(-3.0f, 0.0f, 3.0f, 1.3f, shade);
+      f.push_back({{{-1.2f, 0.0f}, {1.3f, 0.0f}, {1.8f, -7.0f}, {-0.6f, -7.0f}}, kPictureGrey});
+      for (int i = 0; i < 3; ++i) {
+        const float y = -1.8f - 1.6f * i, lean = -y / 7 * 0.55f;
+        box(-1.3f + lean, y - 0.3f, -0.7f + lean, y + 0.3f, shade);
+      }
+      box(-1.0f, -7.8f, 2.2f, -7.0f, shade);
+      break;
+  }
+  return art::Silhouette(f, 128, 64, "AttachmentPicture");
 }
 
 void GunLooks::OnCreate() {

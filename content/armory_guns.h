@@ -36,6 +36,10 @@ AttachmentMeshes MakeAttachmentMeshes();
 // clear, 128 x 64 texels.
 std::shared_ptr<eng::Sprite> GunPicture(WeaponType type);
 
+// An attachment item's picture: the attachment's side in the cards' grey with its lens, dot
+// or ports in colour, on clear, 128 x 64 texels.
+std::shared_ptr<eng::Sprite> AttachmentPicture(EquipType type);
+
 // On the weapons' container: each model's parts get their class's meshes when first posed.
 class GunLooks : public eng::Poser {
  public:

@@ -221,8 +221,15 @@ void BuildArmory(eng::Engine& e, std::shared_ptr<const WeaponItemSO> catalogue) 
     itemGroup->allowSwitchOff = true;
     for (size_t k = 0; k < kPanels[i].size(); ++k) {
       const AttachmentItem& item = kPanels[i][k];
-      MakeCard(panel, item.name, {-400.0f + 200.0f * k, 0}, {190, 100}, item.label, itemGroup,
-               static_cast<int32_t>(item.type), std::string("equip_") + item.name, look);
+      Weapon_Card& card = MakeCard(panel, item.name, {-400.0f + 200.0f * k, 0}, {196, 100}, item.label, itemGroup,
+                                   static_cast<int32_t>(item.type), std::string("equip_") + item.name, look);
+      // Right of the check box: the attachment's picture (made by a window), its name under it.
+      eng::Transform& itemObject = card.GetTransform();
+      Put(itemObject.Find("Image")->Object(), {37, 15}, {118, 58});
+      Put(itemObject.Find("Label")->Object(), {37, -30}, {124, 34});
+      itemObject.Find("Label")->Object().GetComponent<eng::Text>()->fontSize = 24;
+      if (auto* picture = itemObject.Find("Image")->Object().GetComponent<eng::Image>())
+        look.Add(*picture, [type = item.type] { return AttachmentPicture(type); });
     }
     ui->equipObjectCategories[i] = &panel;
   }

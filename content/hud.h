@@ -132,8 +132,13 @@ std::shared_ptr<eng::Sprite> PillPicture(int width, int height);
 // The altitude gauge's scale: ticks every 50 units of ground distance over 200 along the
 // gauge's 240 units of travel starting 101 below its centre, on a 480-unit-tall track.
 std::shared_ptr<eng::Sprite> AltitudeScalePicture();
+// A rounded rectangle's border `border` texels wide, clear inside (the minimap's frame).
+std::shared_ptr<eng::Sprite> FramePicture(int width, int height, float border);
 // A bar clear at its left end, deepening towards its right (behind the kill feed's lines).
 std::shared_ptr<eng::Sprite> FadeBarPicture();
+// Three rounds of ammunition standing side by side, in their own colours, 48 x 64 texels (the
+// inventory strip's spare rounds).
+std::shared_ptr<eng::Sprite> CartridgesPicture();
 // A marker pointing left (the gauge's cursor, right of its track).
 std::shared_ptr<eng::Sprite> PointerPicture();
 

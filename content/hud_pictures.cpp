@@ -2,21 +2,17 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "hud.h"
+#include "screen_art.h"
 
 namespace content::hud {
 
 namespace {
 
-// A picture of `w` x `h` texels whose colour at (u, v), each 0..1 from the lower left, is
-// given by `at`.
 std::shared_ptr<eng::Sprite> Picture(const char* name, int w, int h, const std::function<eng::Color(float, float)>& at) {
-  auto texture = std::make_shared<eng::Texture>(w, h);
-  texture->name = name;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) texture->SetPixel(x, y, at((x + 0.5f) / w, (y + 0.5f) / h));
-  return eng::Sprite::Create(texture, {0, 0, static_cast<float>(w), static_cast<float>(h)});
+  return art::Paint(w, h, name, at);
 }
 
 float Smooth(float t) {
@@ -65,6 +61,15 @@ std::shared_ptr<eng::Sprite> PillPicture(int width, int height) {
   });
 }
 
+std::shared_ptr<eng::Sprite> FramePicture(int width, int height, float border) {
+  float hx = width * 0.5f, hy = height * 0.5f;
+  return Picture("Frame", width, height, [=](float u, float v) {
+    float px = (u - 0.5f) * width, py = (v - 0.5f) * height;
+    float outer = InRoundedBox(px, py, hx, hy, 4), inner = InRoundedBox(px, py, hx - border, hy - border, 3);
+    return eng::Color{1, 1, 1, std::clamp(outer - inner, 0.0f, 1.0f)};
+  });
+}
+
 std::shared_ptr<eng::Sprite> FadeBarPicture() {
   return Picture("FadeBar", 64, 8, [](float u, float) { return eng::Color{1, 1, 1, Smooth(u * 1.4f - 0.2f)}; });
 }
@@ -87,6 +92,24 @@ std::shared_ptr<eng::Sprite> AltitudeScalePicture() {
     }
     return c;
   });
+}
+
+std::shared_ptr<eng::Sprite> CartridgesPicture() {
+  // Three rounds side by side, in millimetres: the rim, the brass case, its neck, the bullet.
+  const eng::Color brass{0.86f, 0.68f, 0.3f, 1}, rim{0.7f, 0.54f, 0.22f, 1}, copper{0.8f, 0.46f, 0.26f, 1};
+  std::vector<art::Facet> f;
+  for (int i = 0; i < 3; ++i) {
+    const float x = (i - 1) * 12.5f;
+    auto box = [&](float x0, float y0, float x1, float y1, eng::Color c) {
+      f.push_back({{{x + x0, y0}, {x + x1, y0}, {x + x1, y1}, {x + x0, y1}}, c});
+    };
+    box(-5.2f, -28, 5.2f, -25.5f, rim);
+    box(-4.8f, -25.5f, 4.8f, 6, brass);
+    f.push_back({{{x - 4.8f, 6}, {x + 4.8f, 6}, {x + 3.2f, 10}, {x - 3.2f, 10}}, brass});
+    box(-3.2f, 10, 3.2f, 17, copper);
+    f.push_back({{{x - 3.2f, 17}, {x + 3.2f, 17}, {x + 0.6f, 28}, {x - 0.6f, 28}}, copper});
+  }
+  return art::Silhouette(f, 48, 64, "Cartridges");
 }
 
 std::shared_ptr<eng::Sprite> PointerPicture() {

@@ -35,6 +35,7 @@
 #include "match/QaStage.h"
 #include "match/vInputUIController.h"
 #include "scenery_meshes.h"
+#include "screen_art.h"
 #include "shell_templates.h"
 #include "sounds.h"
 
@@ -242,9 +243,15 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   mapButton.GetComponent<eng::Button>()->onClick.AddPersistentListener(
       [m = eng::ObjectRef(&bigMap)] { m->SetActive(!m->ActiveSelf()); });
 
-  // The minimap: a 0.7 copy of the big map slid under a 240 x 240 window on the player.
-  eng::SceneObject* miniParent = e.FindAnyByName("dete_obj2");
-  auto& mini = Widget(miniParent ? *miniParent : canvas, "MiniMap", {0, 0}, {240, 240});
+  // The minimap: a 0.7 copy of the big map slid under a 240 x 240 window on the player, on
+  // the scene's overlay beside the landing objects. It shows from the start, so the descent
+  // has the island under it too; the flight's map lies in the window over it until the jump,
+  // and the landing frame (dete_obj2) rings it from the landing on.
+  eng::SceneObject* frame = e.FindAnyByName("dete_obj2");
+  eng::SceneObject* flightMap = e.FindAnyByName("mapKorpus");
+  eng::Transform* overlay = frame ? frame->GetTransform().Parent() : nullptr;
+  auto& mini = Widget(overlay ? overlay->Object() : canvas, "MiniMap", hud::CentreOf(hud::kMinimap),
+                      hud::SizeOf(hud::kMinimap));
   mini.AddComponent<eng::RectMask2D>();  // the map shows only through the window
   auto& miniContent = CornerWidget(mini, "m_minmap", {490, 490});
   Rect(miniContent).anchorMin = Rect(miniContent).anchorMax = {0.5f, 0.5f};
@@ -257,6 +264,17 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   auto* arrowImage = arrow.AddComponent<eng::Image>();
   arrowImage->color = kArrowColor;
   arrowImage->raycastTarget = false;
+  auto* miniLook = mini.AddComponent<ScreenArt>();
+  for (eng::SceneObject* part : {frame, flightMap}) {
+    if (!part) continue;
+    part->GetTransform().SetParent(&mini.GetTransform(), false);
+    Rect(*part).SetAnchoredPosition({0, 0});
+    Rect(*part).sizeDelta = hud::SizeOf(hud::kMinimap);
+  }
+  if (auto* ring = frame ? frame->GetComponent<eng::Image>() : nullptr) {
+    ring->color = eng::Color::Clear();  // until a window makes its picture
+    miniLook->Add(*ring, [] { return hud::FramePicture(120, 120, 2); }, {1, 1, 1, 0.55f});
+  }
   zone->m_imgMap = raw;
   zone->m_minmap = &Rect(miniContent);
   zone->m_playerArrow = &arrow.GetTransform();
@@ -397,6 +415,8 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   hud->height_object = &gauge;
   hud->height_cursor = &cursor;
 
+  if (eng::SceneObject* strip = hudCanvas.GetComponent<vInputUIController>()->vInvotory_object.Get())
+    BuildInventoryStrip(*strip, items, *weapon);
   BuildCombatFeedback({hudCanvas, player, *weapon, hudCanvas.GetComponent<vInputUIController>()->shoot_btn.Get(), &bigMap, &mapButton, &tip});
 }
 

@@ -1,5 +1,6 @@
 #include "match_feedback.h"
 
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -7,12 +8,15 @@
 #include "KitMotor.h"
 #include "engine/modules/camera.h"
 #include "engine/modules/render.h"
+#include "armory_guns.h"
 #include "hud.h"
 #include "match/CombatFeedback.h"
 #include "match/CompassMarks.h"
+#include "match/InventoryStrip.h"
 #include "match/MatchHUD.h"
 #include "match/ZoneBanner.h"
 #include "match/vInputUIController.h"
+#include "screen_art.h"
 #include "shell_templates.h"
 
 namespace content {
@@ -195,6 +199,40 @@ void BuildCombatFeedback(const FeedbackParts& p) {
     notice.GetComponent<eng::Text>()->color = kInk;
     banner->notice = notice.GetComponent<eng::Text>();
   }
+}
+
+void BuildInventoryStrip(eng::SceneObject& strip, kit::KitItemManager& items, kit::KitWeapon& weapon) {
+  auto* look = strip.AddComponent<ScreenArt>();
+  auto slot = [&](const std::string& name, eng::Vec2 at, eng::Vec2 size, eng::Color border) -> eng::SceneObject& {
+    auto& image = Picture(strip, name, at, size, nullptr, kShade);
+    look->Add(image, [size, border] {
+      return art::Panel(size, 14, {0.04f, 0.05f, 0.07f, 0.55f}, {0.1f, 0.12f, 0.16f, 0.45f}, border, 3);
+    });
+    auto& o = image.Object();
+    o.SetActive(false);
+    return o;
+  };
+  auto drawing = [&](eng::SceneObject& parent, eng::Vec2 at, eng::Vec2 size, std::function<art::Picture()> make) {
+    look->Add(Picture(parent, "Picture", at, size, nullptr, eng::Color::Clear()), std::move(make));
+  };
+  // The weapon in hand, outlined in gold; its spare rounds beside it.
+  auto& held = slot("WeaponSlot", {-65, 0}, {266, 70}, {1, 0.82f, 0.35f, 0.8f});
+  drawing(held, {-62, 0}, {124, 62}, [] { return GunPicture(WeaponType::Assault_Rifle); });
+  auto* name = Label(held, "Name", {70, 0}, {116, 60}, "突击步枪").GetComponent<eng::Text>();
+  name->fontSize = 28;
+  name->color = kInk;
+  auto& spare = slot("AmmoSlot", {138, 0}, {124, 70}, {1, 1, 1, 0.3f});
+  drawing(spare, {-34, 0}, {42, 56}, [] { return hud::CartridgesPicture(); });
+  auto* count = Label(spare, "Count", {22, 0}, {76, 60}, "").GetComponent<eng::Text>();
+  count->fontSize = 32;
+  count->color = kInk;
+
+  auto* keeper = strip.AddComponent<InventoryStrip>();
+  keeper->items = &items;
+  keeper->weapon = &weapon;
+  keeper->weaponSlot = &held;
+  keeper->ammoSlot = &spare;
+  keeper->ammoCount = count;
 }
 
 void BuildCompassMarks(eng::SceneObject& compass, eng::SceneObject& tape, eng::SceneObject& canvas) {

@@ -3,6 +3,7 @@
 // direction indicator, the edge vignette (the kit's damage image), the kill feed, the health
 // figure, the counters' icons, the zone banner's look and the styled altitude gauge.
 #include "engine/engine.h"
+#include "KitItemManager.h"
 #include "KitWeapon.h"
 
 class MatchHUD;
@@ -25,6 +26,11 @@ void BuildCombatFeedback(const FeedbackParts& parts);
 // and the heading in degrees under it (on `canvas`). The turning tape
 // keeps its place and rotation for whoever reads it, but is not drawn.
 void BuildCompassMarks(eng::SceneObject& compass, eng::SceneObject& tape, eng::SceneObject& canvas);
+
+// The inventory strip's slots in `strip` (the HUD's vInvotory_object): the weapon in hand
+// with its picture and name, and its spare rounds with their number (InventoryStrip keeps
+// them current). The pictures are made the first time a window draws the strip.
+void BuildInventoryStrip(eng::SceneObject& strip, kit::KitItemManager& items, kit::KitWeapon& weapon);
 
 // The enemies' names in the kill feed, in spawn order (repeating past the list).
 const char* EnemyName(int spawnIndex);

@@ -186,10 +186,8 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   beltImage->color = {0.05f, 0.06f, 0.08f, 0.45f};
   beltImage->raycastTarget = false;
   director->parachute_belt = &belt;
+  // The inventory strip draws only its slots, which the match fills (BuildInventoryStrip).
   auto& inventory = Widget(canvas, "vInvotory_object", hud::CentreOf(hud::kInventory), hud::SizeOf(hud::kInventory));
-  auto* inventoryImage = inventory.AddComponent<eng::Image>();
-  inventoryImage->color = {0.05f, 0.06f, 0.08f, 0.5f};
-  inventoryImage->raycastTarget = false;
   inventory.SetActive(false);
   director->vInvotory_object = &inventory;
   director->car_btn = &SimButton(canvas, "car_btn", hud::kCar, "车", hud::icon::kCar, art, buttons, "Car");

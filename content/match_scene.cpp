@@ -76,7 +76,8 @@ void RegisterMatchScene(eng::Engine& engine, const Options& options) {
     auto& pause = hud::RoundButton(canvas, "PauseBtn", hud::kPause, "II", hud::icon::kPause, art);
     pause.GetComponent<eng::Button>()->onClick.AddPersistentListener(
         [item = eng::Ref<DataItem>(state)] { item->PauseGame(); });
-    // The landing objects: the kill feed's column and the minimap's frame.
+    // The landing objects: the kill feed's column and the minimap's frame (the match's maps
+    // put the frame round the minimap's window).
     auto& counters = Label(canvas, "dete_obj1", hud::CentreOf(hud::kKillFeed), hud::SizeOf(hud::kKillFeed), "");
     auto& minimap = Widget(canvas, "dete_obj2", hud::CentreOf(hud::kMinimap), hud::SizeOf(hud::kMinimap));
     auto* minimapFrame = minimap.AddComponent<eng::Image>();

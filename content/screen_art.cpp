@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace content {
@@ -122,6 +123,43 @@ Picture Paint(int width, int height, const std::string& name, const std::functio
   return eng::Sprite::Create(texture, {0, 0, static_cast<float>(width), static_cast<float>(height)});
 }
 
+Picture Silhouette(const std::vector<Facet>& facets, int width, int height, const std::string& name) {
+  using P = eng::Vec2;
+  P lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  for (const Facet& f : facets)
+    for (const P& c : f.c) lo = glm::min(lo, c), hi = glm::max(hi, c);
+  if (facets.empty()) lo = hi = P(0);
+  const float scale = std::min((width - 10) / std::max(hi.x - lo.x, 1e-6f), (height - 10) / std::max(hi.y - lo.y, 1e-6f));
+  const P mid = (lo + hi) * 0.5f;
+  // Distance inside a convex shape (either winding), negative outside.
+  auto inside = [](const Facet& f, P q) {
+    P centre = (f.c[0] + f.c[1] + f.c[2] + f.c[3]) * 0.25f;
+    float d = std::numeric_limits<float>::max();
+    for (int i = 0; i < 4; ++i) {
+      P a = f.c[i], e = f.c[(i + 1) % 4] - a;
+      float len = glm::length(e);
+      if (len < 1e-6f) continue;
+      float side = e.x * (centre.y - a.y) - e.y * (centre.x - a.x) >= 0 ? 1.0f : -1.0f;
+      d = std::min(d, side * (e.x * (q.y - a.y) - e.y * (q.x - a.x)) / len);
+    }
+    return d;
+  };
+  const eng::Color outline{0.08f, 0.09f, 0.1f, 1};
+  return Paint(width, height, name, [&](float u, float v) {
+    P q = mid + P((u - 0.5f) * width, (v - 0.5f) * height) / scale;
+    float best = -std::numeric_limits<float>::max();
+    eng::Color fill = outline;
+    for (const Facet& f : facets) {
+      float d = inside(f, q) * scale;  // texels inside its nearest edge
+      best = std::max(best, d);
+      if (d > -0.5f) fill = Mix(fill, f.fill, Clamp01(d + 0.5f));
+    }
+    eng::Color c = Mix(outline, fill, Clamp01(best + 0.5f));
+    c.a = Clamp01(best + 2.0f);
+    return c;
+  });
+}
+
 Picture VerticalGradient(eng::Color bottom, eng::Color top) {
   return Paint(4, 128, "Gradient", [&](float, float v) { return Mix(bottom, top, v); });
 }
@@ -203,6 +241,139 @@ Picture Emblem(eng::Color color) {
     // A faint glow inside.
     a = std::max(a, 0.18f * Smooth(104, 60, r) * Smooth(20, 60, r));
     return WithAlpha(color, a);
+  });
+}
+
+Picture LoadingView() {
+  constexpr int kW = 640, kH = 360;
+  constexpr float kAspect = static_cast<float>(kW) / kH;
+  constexpr float kHorizon = 0.42f, kShore = 0.39f;  // heights from the bottom
+  const eng::Vec2 sun{0.2f, 0.53f};
+  // The island's ridge, low-poly: heights above its shore at points across the picture.
+  static constexpr eng::Vec2 kRidge[] = {{0.17f, 0}, {0.23f, 0.035f}, {0.29f, 0.06f}, {0.35f, 0.05f},
+                                         {0.41f, 0.1f}, {0.47f, 0.135f}, {0.53f, 0.11f}, {0.58f, 0.15f},
+                                         {0.64f, 0.12f}, {0.7f, 0.08f}, {0.75f, 0.09f}, {0.81f, 0.04f},
+                                         {0.87f, 0}};
+  constexpr int kPoints = static_cast<int>(std::size(kRidge));
+  auto segmentAt = [&](float u) {
+    for (int i = 0; i + 1 < kPoints; ++i)
+      if (u < kRidge[i + 1].x) return i;
+    return kPoints - 2;
+  };
+  auto ridge = [&](float u) {
+    if (u <= kRidge[0].x || u >= kRidge[kPoints - 1].x) return 0.0f;
+    int i = segmentAt(u);
+    float f = (u - kRidge[i].x) / (kRidge[i + 1].x - kRidge[i].x);
+    return kRidge[i].y + (kRidge[i + 1].y - kRidge[i].y) * f;
+  };
+  // Pines and houses at fixed places on the island's slopes (a fixed seed).
+  struct Spot {
+    float u, v, size;
+    bool house;
+  };
+  std::vector<Spot> spots;
+  uint32_t seed = 22;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < 70; ++i) {
+    float u = 0.2f + 0.64f * next(), h = ridge(u);
+    if (h < 0.02f) continue;
+    bool house = i % 9 == 0 && h < 0.09f;
+    spots.push_back({u, kShore + 0.006f + h * (house ? 0.25f : 0.15f + 0.75f * next()), 0.016f + 0.012f * next(), house});
+  }
+  // The zone's ring on the sea round the island, and its wall rising from it.
+  const eng::Vec2 ring{0.52f, 0.345f}, radii{0.43f, 0.055f};
+  const eng::Color zone{0.22f, 0.78f, 0.96f, 1};
+  auto wall = [&](float u, float v, bool nearSide) {
+    float k = (u - ring.x) / radii.x;
+    if (std::abs(k) >= 1) return 0.0f;
+    float arc = ring.y + (nearSide ? -1 : 1) * radii.y * std::sqrt(1 - k * k);
+    if (v < arc - 0.004f) return 0.0f;
+    float rise = std::max(v - arc, 0.0f);
+    float bands = 0.8f + 0.2f * std::sin(rise * 260);
+    return (Clamp01(1 - std::abs(v - arc) / 0.004f) * 0.8f + 0.32f * std::exp(-rise / 0.07f) * bands) *
+           Smooth(1.0f, 0.85f, std::abs(k));
+  };
+  return Paint(kW, kH, "LoadingView", [&](float u, float v) {
+    const eng::Vec2 p(u * kAspect, v);
+    eng::Color c;
+    if (v >= kHorizon) {
+      // The sky: warm at the horizon, deep blue above; the low sun with its glow; a few clouds.
+      float t = (v - kHorizon) / (1 - kHorizon);
+      c = Mix(eng::Color{1.0f, 0.8f, 0.58f, 1}, eng::Color{0.55f, 0.66f, 0.82f, 1}, Smooth(0, 0.35f, t));
+      c = Mix(c, eng::Color{0.17f, 0.29f, 0.52f, 1}, Smooth(0.3f, 1, t));
+      float d = glm::length(p - eng::Vec2(sun.x * kAspect, sun.y));
+      c = Over(c, WithAlpha(eng::Color{1, 0.86f, 0.62f, 1}, 0.6f * std::exp(-d * 7)));
+      c = Over(c, WithAlpha(eng::Color{1, 0.97f, 0.86f, 1}, Clamp01((0.032f - d) * kH)));
+      static constexpr float kClouds[][4] = {{0.62f, 0.78f, 0.16f, 0.025f}, {0.82f, 0.7f, 0.12f, 0.02f},
+                                             {0.4f, 0.88f, 0.2f, 0.03f}, {0.1f, 0.74f, 0.1f, 0.018f}};
+      for (const auto& cl : kClouds) {
+        float dx = (u - cl[0]) / cl[2], dy = (v - cl[1]) / cl[3];
+        float a = Clamp01(1 - (dx * dx + dy * dy)) * 0.55f;
+        eng::Color tone = Mix(eng::Color{1, 0.85f, 0.72f, 1}, eng::Color{0.92f, 0.94f, 0.98f, 1}, Clamp01(dy * 0.5f + 0.5f));
+        c = Over(c, WithAlpha(tone, a));
+      }
+      // The plane's contrail and the plane, right of the title.
+      const eng::Vec2 plane{0.85f, 0.66f};
+      if (u < plane.x - 0.03f && u > 0.5f) {
+        float trail = std::abs(v - (plane.y - (plane.x - u) * 0.1f));
+        c = Over(c, WithAlpha(eng::Color::White(), 0.55f * Clamp01(1 - trail * kH / 1.5f) * Smooth(0.5f, plane.x, u)));
+      }
+      const eng::Color hull{0.22f, 0.26f, 0.32f, 1};
+      float bx = (u - plane.x) * kAspect, by = v - plane.y - bx * 0.1f;
+      bool body = std::abs(by) < 0.0075f * Clamp01((0.05f - std::abs(bx)) / 0.012f) && std::abs(bx) < 0.05f;
+      bool fin = bx < -0.03f && bx > -0.048f && by > 0 && by < 0.024f * (bx + 0.048f) / 0.018f;
+      bool wing = std::abs(by + 0.003f) < 0.0035f && bx > -0.012f && bx < 0.016f;
+      if (body || fin || wing) c = Mix(c, hull, 0.92f);
+      // Two canopies drifting down below it.
+      for (eng::Vec2 at : {eng::Vec2{0.66f, 0.62f}, eng::Vec2{0.73f, 0.58f}}) {
+        float cx = (u - at.x) * kAspect / 0.022f, cy = (v - at.y) / 0.014f;
+        if (cy >= 0 && cx * cx + cy * cy < 1) c = Mix(c, eng::Color{0.9f, 0.54f, 0.17f, 1}, 0.95f);
+        float cord = std::abs(std::abs(cx) - (1 + cy * 0.6f) * 0.9f);
+        if (cy < 0 && cy > -1.6f && cord < 0.08f) c = Mix(c, eng::Color{0.25f, 0.25f, 0.28f, 1}, 0.6f);
+        if (cy < -1.5f && cy > -2.2f && std::abs(cx) < 0.18f) c = Mix(c, eng::Color{0.2f, 0.24f, 0.16f, 1}, 0.95f);
+      }
+    } else {
+      // The sea: dark near, lighter and warmer to the horizon, the sun's glitter below it.
+      float t = v / kHorizon;
+      c = Mix(eng::Color{0.07f, 0.22f, 0.32f, 1}, eng::Color{0.36f, 0.55f, 0.64f, 1}, t * t);
+      float spread = 0.02f + (kHorizon - v) * 0.35f;
+      float column = Clamp01(1 - std::abs(u - sun.x) / spread);
+      float glint = std::sin(v * 900 + std::sin(u * 90) * 3 + std::sin(u * 37 + v * 60) * 4) > 0.8f ? 1.0f : 0.0f;
+      c = Over(c, WithAlpha(eng::Color{1, 0.88f, 0.66f, 1}, 0.4f * column * glint));
+    }
+    // The zone's far wall behind the island.
+    c = Over(c, WithAlpha(zone, wall(u, v, false)));
+    // The island: flat-shaded facets (the slopes facing the sun lit), hazed by the distance,
+    // a beach at its foot, pines and a few houses on it.
+    float h = ridge(u);
+    if (h > 0 && v >= kShore - 0.006f && v < kShore + h) {
+      int i = segmentAt(u);
+      float f = (u - kRidge[i].x) / (kRidge[i + 1].x - kRidge[i].x), g = (v - kShore) / std::max(h, 1e-3f);
+      bool lit = kRidge[i + 1].y < kRidge[i].y;  // the sun is to the left: slopes falling to the right face it
+      eng::Color grass = lit ? eng::Color{0.5f, 0.62f, 0.3f, 1} : eng::Color{0.3f, 0.43f, 0.22f, 1};
+      if (g + f > 1) grass = Mix(grass, eng::Color{0.2f, 0.3f, 0.16f, 1}, 0.18f);
+      eng::Color ground = v < kShore + 0.006f ? eng::Color{0.85f, 0.76f, 0.56f, 1} : grass;
+      c = Mix(ground, eng::Color{1.0f, 0.8f, 0.6f, 1}, 0.22f);
+    }
+    for (const Spot& s : spots) {
+      float dx = (u - s.u) * kAspect, dy = v - s.v;
+      if (s.house) {
+        if (std::abs(dx) < s.size * 0.5f && dy >= 0 && dy < s.size * 0.55f) c = eng::Color{0.86f, 0.8f, 0.68f, 1};
+        if (dy >= s.size * 0.55f && dy < s.size * 0.85f && std::abs(dx) < s.size * 0.6f - (dy - s.size * 0.55f))
+          c = eng::Color{0.66f, 0.28f, 0.2f, 1};
+      } else if (dy >= 0 && dy < s.size * 1.6f && std::abs(dx) < (s.size * 1.6f - dy) * 0.32f) {
+        c = Mix(dx < 0 ? eng::Color{0.2f, 0.34f, 0.2f, 1} : eng::Color{0.12f, 0.22f, 0.15f, 1},
+                eng::Color{1.0f, 0.8f, 0.6f, 1}, 0.15f);
+      }
+    }
+    // The near wall, in front of everything, and a darker foot of the picture.
+    c = Over(c, WithAlpha(zone, wall(u, v, true)));
+    c = Mix(c, eng::Color{0.02f, 0.03f, 0.06f, 1}, 0.55f * Smooth(0.25f, 0.0f, v));
+    c.a = 1;
+    return c;
   });
 }
 

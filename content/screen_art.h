@@ -23,6 +23,15 @@ using Picture = std::shared_ptr<eng::Sprite>;
 // through the texel's centre) is `shade(u, v)`.
 Picture Paint(int width, int height, const std::string& name, const std::function<eng::Color(float, float)>& shade);
 
+// A side view drawn as convex four-cornered shapes (a repeated corner makes a triangle),
+// each filled with its colour (a later shape over an earlier one) inside one dark outline
+// round them all, fitted to scale into `width` x `height` texels with a margin, on clear.
+struct Facet {
+  eng::Vec2 c[4];
+  eng::Color fill;
+};
+Picture Silhouette(const std::vector<Facet>& facets, int width, int height, const std::string& name);
+
 // From `bottom` to `top`.
 Picture VerticalGradient(eng::Color bottom, eng::Color top);
 // `floor` of `edge`'s alpha in the middle, darkening to `edge` towards the borders (more at
@@ -36,6 +45,10 @@ Picture Panel(eng::Vec2 size, float radius, eng::Color bottom, eng::Color top, e
 Picture Logo();
 // A ring with tick marks, the zone's circle as an emblem; `color` at the ring.
 Picture Emblem(eng::Color color);
+// The loading screen's view, painted: the island at dusk across the sea from the air, the
+// zone's wall round it, the plane with its contrail and two canopies drifting down,
+// 640 x 360 texels.
+Picture LoadingView();
 // The treasure chest, closed: a wooden box with a domed lid, iron bands and a gold lock.
 Picture Chest();
 

@@ -130,12 +130,13 @@ void BuildMainUI(eng::SceneObject& root) {
 void BuildLoadingUI(eng::SceneObject& root) {
   RectOf(root).Stretch();
   auto& look = *root.AddComponent<ScreenArt>();
+  // The painted view of the island behind the logo; a shade along the bottom keeps the tip,
+  // the figure and the bar readable over the sea.
   auto& bg = Backdrop(root, "Background", {0.05f, 0.05f, 0.08f, 1});
-  look.Add(*bg.GetComponent<eng::Image>(),
-           [] { return art::VerticalGradient({0.03f, 0.04f, 0.07f, 1}, {0.1f, 0.2f, 0.32f, 1}); });
-  Picture(bg, "Emblem", {0, 110}, {560, 560}, look, [] { return art::Emblem({0.22f, 0.78f, 0.96f, 1}); },
-          {1, 1, 1, 0.55f});
-  Picture(bg, "Logo", {0, 130}, {1000, 195}, look, art::Logo);
+  look.Add(*bg.GetComponent<eng::Image>(), art::LoadingView);
+  Picture(bg, "Shade", {0, -360}, {4000, 360}, look,
+          [] { return art::VerticalGradient({0.01f, 0.02f, 0.05f, 0.75f}, {0.01f, 0.02f, 0.05f, 0}); });
+  Picture(bg, "Logo", {0, 300}, {1000, 195}, look, art::Logo);
   auto* tip = Label(bg, "Tip", {0, -170}, {1400, 60}, "提示：留在安全区内，圈外会持续掉血").GetComponent<eng::Text>();
   tip->fontSize = 32;
   tip->color = art::kMuted;

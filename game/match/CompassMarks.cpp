@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/modules/camera.h"
 #include "match/DetectionRotate.h"
 
 std::string CompassMarks::Caption(int degrees) {
@@ -18,7 +19,11 @@ float CompassMarks::Offset(float markDegrees, float heading) {
 }
 
 void CompassMarks::OnUpdate() {
+  // Before the match start the compass's reference is unset: the descent reads the view's
+  // own heading, as the reference will be from then on.
   eng::SceneObject* reference = DetectionRotate::player.Get();
+  if (!reference)
+    if (eng::Camera* main = eng::Camera::Main(GetEngine())) reference = &main->Object();
   // The heading shows once there is one to show.
   if (eng::Text* t = headingText.Get(); t && t->Object().ActiveSelf() != (reference != nullptr))
     t->Object().SetActive(reference != nullptr);

@@ -2,7 +2,8 @@
 // The compass strip's marks: every 15 degrees of heading a tick, with the heading's letter
 // (N, NE, E, ...) every 45 and its number between, slid so that the view's heading sits at
 // the strip's centre (turning right moves them left), and the heading itself in degrees.
-// The heading is the compass's reference (DetectionRotate's), from the match start.
+// The heading is the compass's reference (DetectionRotate's) from the match start, and the
+// main camera's before it (the plane and the descent).
 #include <string>
 #include <vector>
 

@@ -250,9 +250,10 @@ void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, con
       list.AddRectFilled(box.min, max, ToImColor({1, 0.8f, 0.2f, 1}, 1));
     }
     if (toggle) {
-      // A check box at the toggle's left edge, filled while on.
-      float side = std::min(box.max.y - box.min.y, boxWidth) * 0.8f;
-      ImVec2 a(box.min.x + side * 0.1f, (box.min.y + box.max.y - side) * 0.5f), b(a.x + side, a.y + side);
+      // A check box at the toggle's left edge, filled while on; small enough to leave the
+      // toggle's face to its caption and picture.
+      float side = std::min(box.max.y - box.min.y, boxWidth) * 0.6f;
+      ImVec2 a(box.min.x + side * 0.2f, (box.min.y + box.max.y - side) * 0.5f), b(a.x + side, a.y + side);
       list.AddRectFilled(a, b, ToImColor(eng::Color::White(), 1));
       list.AddRect(a, b, ToImColor({0.2f, 0.2f, 0.2f, 1}, 1), 0, 0, std::max(1.0f, side * 0.08f));
       if (toggle->IsOn()) {
