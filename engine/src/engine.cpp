@@ -458,6 +458,7 @@ void Engine::SetActiveInHierarchy(SceneObject& o, bool parentActive) {
 }
 
 void Engine::MarkDestroying(SceneObject& o) {
+  ++destroyCount_;
   o.destroying_ = true;
   for (auto& c : o.components_) {
     c->destroying_ = true;
@@ -485,11 +486,21 @@ void Engine::Destroy(Component& c) {
     return;
   }
   if (c.destroying_) return;
+  ++destroyCount_;
   c.destroying_ = true;
   StopRoutines(c);
   CancelTimedCalls(c, std::nullopt);
   pendingComponentDestroy_.push_back(&c);
   SubtreeChanged(c.Object());
+}
+
+void Engine::WatchPose(Transform& t) { t.poseWatched_ = true; }
+
+void Engine::TakeMovedPoses(std::vector<Ref<Transform>>& into) {
+  into.clear();
+  into.swap(movedPoses_);
+  for (const Ref<Transform>& r : into)
+    if (Transform* t = r.Get()) t->poseQueued_ = false;
 }
 
 void Engine::DontDestroyOnLoad(SceneObject& o) {

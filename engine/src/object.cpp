@@ -55,6 +55,10 @@ bool Component::CallOperation(std::string_view op, const OpArg& arg) {
 
 void Transform::Touch() {
   ++poseVersion_;
+  if (poseWatched_ && !poseQueued_) {
+    poseQueued_ = true;
+    GetEngine().movedPoses_.emplace_back(this);
+  }
   for (Transform* c : children_) c->Touch();
 }
 

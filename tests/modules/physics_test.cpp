@@ -1,5 +1,6 @@
 // The 3D physics layer through its components: bodies, contacts, filtering, casts, wheels.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,51 @@ TEST_F(PhysicsTest, AColliderDestroyedInsideItsOwnCallbackIsSafe) {
   RunSeconds(1);
   EXPECT_FALSE(ref);
   EXPECT_EQ(PhysicsWorld::Of(engine()).BodyCount(), 0);
+}
+
+TEST_F(PhysicsTest, AStaticColliderIsWhereItsTransformIsFromTheNextStepHoweverItMoved) {
+  // The step looks only at colliders whose transforms moved: moves of their own, of a
+  // parent, by reparenting, and removals in the frame they are destroyed must all count.
+  SceneObject& holder = Make("Holder", {0, 0, 0});
+  SceneObject& wall = Make("Wall", {0, 0, 5}, &holder.GetTransform());
+  wall.AddComponent<BoxCollider>()->SetSize({2, 2, 1});
+  SceneObject& other = Make("Other", {40, 0, 0});
+  PhysicsWorld& world = PhysicsWorld::Of(engine());
+  // Where a ray along +z at this x meets the wall first; -1 for no hit.
+  auto hitAt = [&](float x) {
+    RaycastHit hit;
+    return world.Raycast({x, 0, -10}, {0, 0, 1}, hit, 100) ? hit.point.z : -1.0f;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> move;
+    float x, z;  // where a ray finds the wall afterwards
+    float oldX;  // where it no longer does
+  };
+  const Step steps[] = {
+      {"placed", [] {}, 0, 4.5f, 20},
+      {"parent moved", [&] { holder.GetTransform().SetPosition({20, 0, 0}); }, 20, 4.5f, 0},
+      {"own move", [&] { wall.GetTransform().SetLocalPosition({0, 0, 8}); }, 20, 7.5f, 0},
+      {"reparented", [&] { wall.GetTransform().SetParent(&other.GetTransform(), false); }, 40, 7.5f, 20},
+      {"parent turned", [&] { other.GetTransform().SetEulerAngles({0, 90, 0}); }, 48, -1, 40},
+  };
+  for (const Step& s : steps) {
+    s.move();
+    RunFrames(1);
+    EXPECT_NEAR(hitAt(s.x), s.z, 1e-3f) << s.what;
+    EXPECT_EQ(hitAt(s.oldX), -1.0f) << s.what;
+  }
+  // Destroyed: out of the step of the frame it is destroyed in, so what it held falls in
+  // that step already.
+  SceneObject& shelf = Make("Shelf", {20, -0.5f, 0}, &holder.GetTransform());
+  shelf.AddComponent<BoxCollider>()->SetSize({4, 1, 4});
+  SceneObject& ball = Ball("Ball", {20, 0.5f, 0});
+  RunSeconds(1);
+  auto* body = ball.GetComponent<Rigidbody>();
+  ASSERT_NEAR(body->Velocity().y, 0, 0.05f);
+  engine().Destroy(shelf);
+  RunFrames(1);
+  EXPECT_LT(body->Velocity().y, -0.1f);
 }
 
 TEST_F(PhysicsTest, AKinematicBodyTouchingAStaticColliderIsReported) {

@@ -362,6 +362,14 @@ class Engine {
   void Quit() { quitRequested_ = true; }
   bool QuitRequested() const { return quitRequested_; }
 
+  // --- for the physics layer: what moved and what is going, without walking everything ---
+  // A watched transform that moves (or below a parent that moves) is queued once until the
+  // queue is taken; the queue goes to `into`, which is cleared first.
+  void WatchPose(Transform& t);
+  void TakeMovedPoses(std::vector<Ref<Transform>>& into);
+  // Bumped whenever an object or a component begins being destroyed.
+  uint64_t DestroyCount() const { return destroyCount_; }
+
   // --- used by components and the UI layer ---
   RoutineId StartRoutine(Component& owner, Routine routine);
   void StopRoutine(RoutineId id);
@@ -466,6 +474,8 @@ class Engine {
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<std::pair<double, ObjectRef>> delayedDestroy_;
   std::vector<Ref<Component>> pendingStarts_;
+  std::vector<Ref<Transform>> movedPoses_;  // watched transforms moved since the last take
+  uint64_t destroyCount_ = 0;
   std::vector<Component*> pendingCreate_;
   int buildDepth_ = 0;
 

@@ -254,6 +254,8 @@ class Transform : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint64_t poseVersion_ = 0;
+  bool poseWatched_ = false;  // moves are queued for the physics layer (Engine::WatchPose)
+  bool poseQueued_ = false;
 };
 
 // Which scene a root belongs to: a loaded scene's serial, or one of the two kinds of object

@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,7 @@ class WheelRaycaster;
 
 struct ColliderEntry {
   Collider* collider = nullptr;
+  const Transform* transform = nullptr;  // the collider's own, watched for moves
   uint32_t serial = 0;         // registration order; a re-registered collider is new
   BodyEntry* body = nullptr;   // the body it moves with; null when static
   bool placed = false;         // in Bullet: as its own object or inside its body's shape
@@ -50,6 +52,7 @@ struct ColliderEntry {
 
 struct WheelEntry {
   WheelCollider* wheel = nullptr;
+  const Transform* transform = nullptr;  // the wheel's own, watched for moves
   uint32_t serial = 0;
   BodyEntry* body = nullptr;
   int index = -1;  // in the body's vehicle; -1 while it has none
@@ -205,6 +208,20 @@ struct World {
   std::vector<BodyEntry*> order;  // write-back order, parents first
 
  private:
+  // What Sync looks at: the transforms moved since the last step (the engine queues those
+  // of every collider and wheel) and, after anything began being destroyed, everything.
+  std::vector<Ref<Transform>> moved_;
+  struct Watched {
+    std::vector<ColliderEntry*> colliders;
+    std::vector<WheelEntry*> wheels;
+  };
+  std::unordered_map<const Transform*, Watched> watched_;  // by the transform they sit on
+  std::vector<ColliderEntry*> movedColliders_;
+  std::vector<WheelEntry*> movedWheels_;
+  template <class E>
+  void Unwatch(E* e);
+  uint64_t seenDestroyCount_ = 0;
+  bool destroyScan_ = true;  // something registered while being destroyed
   bool dirty_ = false;
   bool bodiesChanged_ = false;  // every collider's body must be looked up again
 };

@@ -115,7 +115,11 @@ void World::AddCollider(Collider& c) {
   e->serial = nextSerial++;
   c.entry_ = e.get();
   c.world_ = this;
+  e->transform = &c.GetTransform();
+  watched_[e->transform].colliders.push_back(e.get());
   colliders.push_back(std::move(e));
+  engine.WatchPose(c.GetTransform());
+  destroyScan_ = destroyScan_ || c.IsDestroying() || c.Object().IsDestroying();
   dirty_ = true;
 }
 
@@ -131,7 +135,17 @@ void World::RemoveCollider(Collider& c) {
   }
   c.entry_ = nullptr;
   c.world_ = nullptr;
+  Unwatch(e);
   EraseEntry(colliders, e);
+}
+
+template <class E>
+void World::Unwatch(E* e) {
+  auto at = watched_.find(e->transform);
+  if (at == watched_.end()) return;
+  if constexpr (std::is_same_v<E, ColliderEntry>) std::erase(at->second.colliders, e);
+  else std::erase(at->second.wheels, e);
+  if (at->second.colliders.empty() && at->second.wheels.empty()) watched_.erase(at);
 }
 
 void World::AddBody(Rigidbody& rb) {
@@ -150,6 +164,7 @@ void World::AddBody(Rigidbody& rb) {
   rb.entry_ = b.get();
   rb.world_ = this;
   bodies.push_back(std::move(b));
+  destroyScan_ = destroyScan_ || rb.IsDestroying() || rb.Object().IsDestroying();
   dirty_ = true;
   bodiesChanged_ = true;
 }
@@ -187,7 +202,11 @@ void World::AddWheel(WheelCollider& w) {
   e->serial = nextSerial++;
   w.entry_ = e.get();
   w.world_ = this;
+  e->transform = &w.GetTransform();
+  watched_[e->transform].wheels.push_back(e.get());
   wheels.push_back(std::move(e));
+  engine.WatchPose(w.GetTransform());
+  destroyScan_ = destroyScan_ || w.IsDestroying() || w.Object().IsDestroying();
   dirty_ = true;
 }
 
@@ -200,6 +219,7 @@ void World::RemoveWheel(WheelCollider& w) {
   }
   w.entry_ = nullptr;
   w.world_ = nullptr;
+  Unwatch(e);
   EraseEntry(wheels, e);
 }
 
@@ -591,21 +611,40 @@ void World::Step(float dt) {
 
 void World::Sync(float dt) {
   // What is being destroyed leaves now, silently.
-  for (size_t i = colliders.size(); i-- > 0;) {
-    Collider* c = colliders[i]->collider;
-    if (c->IsDestroying() || c->Object().IsDestroying()) RemoveCollider(*c);
-  }
-  for (size_t i = bodies.size(); i-- > 0;) {
-    Rigidbody* rb = bodies[i]->rb;
-    if (rb->IsDestroying() || rb->Object().IsDestroying()) RemoveBody(*rb);
-  }
-  for (size_t i = wheels.size(); i-- > 0;) {
-    WheelCollider* w = wheels[i]->wheel;
-    if (w->IsDestroying() || w->Object().IsDestroying()) RemoveWheel(*w);
+  if (destroyScan_ || engine.DestroyCount() != seenDestroyCount_) {
+    destroyScan_ = false;
+    seenDestroyCount_ = engine.DestroyCount();
+    for (size_t i = colliders.size(); i-- > 0;) {
+      Collider* c = colliders[i]->collider;
+      if (c->IsDestroying() || c->Object().IsDestroying()) RemoveCollider(*c);
+    }
+    for (size_t i = bodies.size(); i-- > 0;) {
+      Rigidbody* rb = bodies[i]->rb;
+      if (rb->IsDestroying() || rb->Object().IsDestroying()) RemoveBody(*rb);
+    }
+    for (size_t i = wheels.size(); i-- > 0;) {
+      WheelCollider* w = wheels[i]->wheel;
+      if (w->IsDestroying() || w->Object().IsDestroying()) RemoveWheel(*w);
+    }
   }
 
+  // The colliders and wheels whose transforms moved, in registration order as the lists
+  // hold them: the order Bullet sees the moves in stays the same.
+  engine.TakeMovedPoses(moved_);
+  movedColliders_.clear();
+  movedWheels_.clear();
+  for (const Ref<Transform>& r : moved_) {
+    Transform* t = r.Get();
+    if (!t) continue;
+    auto at = watched_.find(t);
+    if (at == watched_.end()) continue;
+    movedColliders_.insert(movedColliders_.end(), at->second.colliders.begin(), at->second.colliders.end());
+    movedWheels_.insert(movedWheels_.end(), at->second.wheels.begin(), at->second.wheels.end());
+  }
+  std::sort(movedColliders_.begin(), movedColliders_.end(), [](auto* x, auto* y) { return x->serial < y->serial; });
+
   // Moved colliders: a new body above them, a new pose, a new scale.
-  for (auto& cp : colliders) {
+  for (ColliderEntry* cp : movedColliders_) {
     ColliderEntry& c = *cp;
     uint64_t v = c.collider->GetTransform().PoseVersion();
     if (v == c.seenVersion || !c.placed) continue;
@@ -630,7 +669,7 @@ void World::Sync(float dt) {
       }
     }
   }
-  for (auto& w : wheels) {
+  for (WheelEntry* w : movedWheels_) {
     uint64_t v = w->wheel->GetTransform().PoseVersion();
     if (v == w->seenVersion) continue;
     w->seenVersion = v;
