@@ -1,4 +1,5 @@
 // Cameras and rendering data: conversions, the main camera, screen reads, materials, lines.
+#include <cmath>
 #include <string>
 
 #include "engine/modules/camera.h"
@@ -113,6 +114,22 @@ TEST_F(RenderTest, ReadPixelsCopiesTheScreenRectangleClippedToTheScreen) {
   // Through the current engine's screen.
   tex.ReadPixels({0, 0, 8, 4}, 0, 0);
   EXPECT_EQ(tex.GetPixel(7, 3), screen.GetPixel(7, 3));
+}
+
+TEST_F(RenderTest, ARowOfPixelsWritesWhatPixelByPixelWritesAndKeepsToTheTexture) {
+  // Colours out of range, half-way between bytes and not finite, in both formats.
+  const Color row[] = {{0, 0.5f, 1, 1},          {-0.2f, 1.7f, 0.3f, 0.25f}, {127.5f / 255, 0.5f / 255, 254.5f / 255, 0},
+                       {NAN, INFINITY, 0.999f, 1}, {0.1f, 0.2f, 0.3f, 0.4f},   {1, 1, 1, 1}};
+  for (TextureFormat format : {TextureFormat::RGB24, TextureFormat::RGBA32}) {
+    Texture byRow(4, 3, format), byPixel(4, 3, format);
+    uint64_t before = byRow.Version();
+    byRow.SetPixels(1, row, 6);  // two more than the texture is wide
+    byRow.SetPixels(3, row, 6);  // above the texture: ignored
+    byRow.SetPixels(-1, row, 6);
+    for (int x = 0; x < 6; ++x) byPixel.SetPixel(x, 1, row[x]);
+    EXPECT_EQ(byRow.Pixels(), byPixel.Pixels());
+    EXPECT_GT(byRow.Version(), before);
+  }
 }
 
 TEST_F(RenderTest, TexturesAndPicturesCheckTheirSizes) {

@@ -7,7 +7,13 @@
 namespace eng {
 namespace {
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(math::Clamp01(std::isfinite(v) ? v : 0) * 255.0f)); }
+uint8_t ToByte(float v) {
+  float x = (std::isfinite(v) ? std::min(std::max(v, 0.0f), 1.0f) : 0.0f) * 255.0f;
+  // Rounded half away from zero as lround does, without the library call or a branch: x
+  // is 0..255 and x minus its whole part is exact.
+  int whole = static_cast<int>(x);
+  return static_cast<uint8_t>(whole + static_cast<int>(x - static_cast<float>(whole) >= 0.5f));
+}
 float FromByte(uint8_t b) { return b / 255.0f; }
 
 std::string RectText(Rect r) {
@@ -110,6 +116,21 @@ void Texture::SetPixel(int x, int y, Color c) {
   if (channels == 4) p[3] = ToByte(c.a);
 }
 
+void Texture::SetPixels(int y, const Color* row, int count) {
+  if (y < 0 || y >= height_ || count < 1) return;
+  size_t channels = format_ == TextureFormat::RGB24 ? 3 : 4;
+  count = std::min(count, width_);
+  uint8_t* p = &pixels_[static_cast<size_t>(y) * width_ * channels];
+  for (int x = 0; x < count; ++x, p += channels) {
+    const Color& c = row[x];
+    p[0] = ToByte(c.r);
+    p[1] = ToByte(c.g);
+    p[2] = ToByte(c.b);
+    if (channels == 4) p[3] = ToByte(c.a);
+  }
+  version_ += static_cast<uint64_t>(count);
+}
+
 void Texture::ReadPixels(const ScreenBuffer& screen, Rect source, int destX, int destY) {
   auto skip = [&] {
     Log::Warning("ReadPixels: the rectangle " + RectText(source) +
@@ -131,8 +152,15 @@ void Texture::ReadPixels(const ScreenBuffer& screen, Rect source, int destX, int
     skip();
     return;
   }
-  for (int y = cy0; y < cy1; ++y)
-    for (int x = cx0; x < cx1; ++x) SetPixel(destX + x - x0, destY + y - y0, screen.GetPixel(x, y));
+  // Byte for byte: a screen byte read as a colour and written back is the same byte.
+  size_t channels = format_ == TextureFormat::RGB24 ? 3 : 4;
+  for (int y = cy0; y < cy1; ++y) {
+    const uint8_t* from = screen.Data() + (static_cast<size_t>(y) * screen.Width() + cx0) * 4;
+    uint8_t* to = &pixels_[(static_cast<size_t>(destY + y - y0) * width_ + (destX + cx0 - x0)) * channels];
+    for (int x = cx0; x < cx1; ++x, from += 4, to += channels)
+      for (size_t k = 0; k < channels; ++k) to[k] = from[k];
+  }
+  version_ += static_cast<uint64_t>(cx1 - cx0) * static_cast<uint64_t>(cy1 - cy0);
 }
 
 void Texture::ReadPixels(Rect source, int destX, int destY) {

@@ -32,6 +32,7 @@ class ScreenBuffer {
   void SetPixel(int x, int y, Color c);  // ignored outside the screen
   // Takes a whole frame: width x height RGBA pixels, rows from the bottom up.
   void Assign(int width, int height, const uint8_t* rgba);
+  const uint8_t* Data() const { return rgba_.data(); }  // RGBA, rows from the bottom up
 
  private:
   int width_ = 0, height_ = 0;
@@ -78,6 +79,9 @@ class Texture {
   bool HasMipmaps() const { return mipmaps_; }
   Color GetPixel(int x, int y) const;  // clear outside the texture; alpha 1 without alpha
   void SetPixel(int x, int y, Color c);  // ignored outside the texture
+  // `count` pixels of row y from x = 0 on, as SetPixel writes each: what lies outside the
+  // texture is ignored.
+  void SetPixels(int y, const Color* row, int count);
   // The pixels, rows from the bottom up, 3 or 4 bytes each by the format.
   const std::vector<uint8_t>& Pixels() const { return pixels_; }
   // Changes whenever a pixel may have changed, so a drawer knows to upload it again.
