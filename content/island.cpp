@@ -52,21 +52,13 @@ class Shaper {
   explicit Shaper(uint32_t seed) : coast_(seed), hills_(seed + 1), ridge_(seed + 2), cliff_(seed + 3), detail_(seed + 4) {}
 
   // Metres inland from the coast; negative out at sea.
-  float Inland(float x, float z) const {
-    float dx = x - kCentre, dz = z - kCentre;
-    float a = std::atan2(dz, dx);
-    float coast = 420 + 85 * coast_.Fbm(1.2f * std::cos(a) + 5, 1.2f * std::sin(a) + 5, 3) +
-                  20 * coast_.Fbm(x / 110, z / 110, 2);
-    return coast - std::hypot(dx, dz);
-  }
+  float Inland(float x, float z) const { return Inland(x, z, Bearing(x, z)); }
   // 0 where the coast is a beach, 1 where it is a cliff.
-  float Cliffness(float x, float z) const {
-    float a = std::atan2(z - kCentre, x - kCentre);
-    return Smooth((cliff_.At(1.9f * std::cos(a) + 11, 1.9f * std::sin(a) - 3) - 0.2f) / 0.2f);
-  }
+  float Cliffness(float x, float z) const { return Cliffness(Bearing(x, z)); }
   float Height(float x, float z) const {
-    float s = Inland(x, z);
-    float cliff = Cliffness(x, z);
+    const Angle a = Bearing(x, z);
+    float s = Inland(x, z, a);
+    float cliff = Cliffness(a);
     if (s < 0) return -(9 + 6 * cliff) * Smooth(-s / (70 - 45 * cliff));
     float beach = 2.2f * Smooth(s / 35);
     float inland = Smooth((s - 15) / 140);
@@ -84,6 +76,24 @@ class Shaper {
   const Noise2& Detail() const { return detail_; }
 
  private:
+  // The bearing of (x, z) from the island's middle, its cosine and sine: the coast and the
+  // cliffs both follow it, so a height works it out once.
+  struct Angle {
+    float cos, sin;
+  };
+  static Angle Bearing(float x, float z) {
+    float a = std::atan2(z - kCentre, x - kCentre);
+    return {std::cos(a), std::sin(a)};
+  }
+  float Inland(float x, float z, Angle a) const {
+    float dx = x - kCentre, dz = z - kCentre;
+    float coast = 420 + 85 * coast_.Fbm(1.2f * a.cos + 5, 1.2f * a.sin + 5, 3) + 20 * coast_.Fbm(x / 110, z / 110, 2);
+    return coast - Hypot(dx, dz);
+  }
+  float Cliffness(Angle a) const {
+    return Smooth((cliff_.At(1.9f * a.cos + 11, 1.9f * a.sin - 3) - 0.2f) / 0.2f);
+  }
+
   Noise2 coast_, hills_, ridge_, cliff_, detail_;
 };
 
@@ -94,9 +104,9 @@ std::vector<FlatSpot> PickSettlements(const Shaper& shape, eng::Random& rng) {
   for (int attempt = 0; attempt < 600 && static_cast<int>(out.size()) < wanted; ++attempt) {
     float x = rng.Range(120.0f, 880.0f), z = rng.Range(120.0f, 880.0f);
     if (shape.Inland(x, z) < 95 || shape.Cliffness(x, z) > 0.5f) continue;
-    if (std::hypot(x - kLandingFlat.x, z - kLandingFlat.z) < 235) continue;
+    if (Hypot(x - kLandingFlat.x, z - kLandingFlat.z) < 235) continue;
     if (std::abs(x - 500) < 170 && z > 600) continue;  // the climb under the jump window
-    bool apart = std::all_of(out.begin(), out.end(), [&](const FlatSpot& f) { return std::hypot(x - f.x, z - f.z) > 185; });
+    bool apart = std::all_of(out.begin(), out.end(), [&](const FlatSpot& f) { return Hypot(x - f.x, z - f.z) > 185; });
     if (!apart) continue;
     float h = std::clamp(shape.Height(x, z), 4.0f, 26.0f);
     out.push_back({x, z, 52 + rng.Range(0.0f, 10.0f), h});
@@ -118,7 +128,7 @@ std::vector<Road> LayRoads(const std::vector<FlatSpot>& nodes, const Noise2& wan
     for (size_t i = 0; i < n; ++i)
       for (size_t j = 0; j < n; ++j)
         if (joined[i] && !joined[j]) {
-          float d = std::hypot(nodes[i].x - nodes[j].x, nodes[i].z - nodes[j].z);
+          float d = Hypot(nodes[i].x - nodes[j].x, nodes[i].z - nodes[j].z);
           if (d < best) best = d, from = i, to = j;
         }
     joined[to] = true;
@@ -152,7 +162,7 @@ class RoadMask {
           for (int z = cz - reach; z <= cz + reach; ++z)
             for (int x = cx - reach; x <= cx + reach; ++x)
               if (x >= 0 && z >= 0 && x < kCells && z < kCells &&
-                  std::hypot((x + 0.5f) * kCell - p.x, (z + 0.5f) * kCell - p.y) < clearance + r.width * 0.5f)
+                  Hypot((x + 0.5f) * kCell - p.x, (z + 0.5f) * kCell - p.y) < clearance + r.width * 0.5f)
                 near_[static_cast<size_t>(z) * kCells + x] = true;
         }
   }
@@ -215,16 +225,30 @@ eng::Vec3 BuildingExtent(BuildingKind kind) {
   return {1, 1, 1};
 }
 
+namespace {
+
+// Where a world coordinate falls between the field's samples along one axis.
+struct AxisAt {
+  int i;
+  float t;
+};
+AxisAt Axis(float v, float size, int resolution) {
+  float g = std::clamp(v / size, 0.0f, 1.0f) * (resolution - 1);
+  int i = std::min(static_cast<int>(g), resolution - 2);
+  return {i, g - i};
+}
+float Bilinear(const eng::HeightField& f, AxisAt x, AxisAt z) {
+  float a = Lerp(f.At(x.i, z.i), f.At(x.i + 1, z.i), x.t), b = Lerp(f.At(x.i, z.i + 1), f.At(x.i + 1, z.i + 1), x.t);
+  return Lerp(a, b, z.t);
+}
+
+}  // namespace
+
 float IslandLayout::HeightAt(float x, float z) const {
   // HeightField::SampleHeight checks the whole field on every call; the layout's own field
   // is known good, and the scenery samples it a few hundred thousand times.
   const eng::HeightField& f = *field;
-  float gx = std::clamp(x / f.size.x, 0.0f, 1.0f) * (f.resolutionX - 1);
-  float gz = std::clamp(z / f.size.z, 0.0f, 1.0f) * (f.resolutionZ - 1);
-  int x0 = std::min(static_cast<int>(gx), f.resolutionX - 2), z0 = std::min(static_cast<int>(gz), f.resolutionZ - 2);
-  float fx = gx - x0, fz = gz - z0;
-  float a = Lerp(f.At(x0, z0), f.At(x0 + 1, z0), fx), b = Lerp(f.At(x0, z0 + 1), f.At(x0 + 1, z0 + 1), fx);
-  return Lerp(a, b, fz);
+  return Bilinear(f, Axis(x, f.size.x, f.resolutionX), Axis(z, f.size.z, f.resolutionZ));
 }
 
 void IslandLayout::Block(float x, float z, float r) {
@@ -244,7 +268,7 @@ bool IslandLayout::IsClear(eng::Vec2 at, float radius) const {
   int cx = std::clamp(static_cast<int>(at.x / kBlockerCell), 0, kBlockerCells - 1);
   int cz = std::clamp(static_cast<int>(at.y / kBlockerCell), 0, kBlockerCells - 1);
   for (const Blocker& b : blockers[static_cast<size_t>(cz) * kBlockerCells + cx])
-    if (std::hypot(b.x - at.x, b.z - at.y) < b.r + radius) return false;
+    if (Hypot(b.x - at.x, b.z - at.y) < b.r + radius) return false;
   return true;
 }
 
@@ -278,7 +302,7 @@ IslandLayout MakeIsland(uint32_t seed) {
       float x = xi * kStep, z = zi * kStep;
       float h = shape.Height(x, z);
       for (const FlatSpot& f : layout.flats) {
-        float d = std::hypot(x - f.x, z - f.z);
+        float d = Hypot(x - f.x, z - f.z);
         if (d > f.radius + 40) continue;
         h += (f.height - h) * (1 - Smooth((d - f.radius) / 40));
       }
@@ -295,20 +319,20 @@ IslandLayout MakeIsland(uint32_t seed) {
   for (Placed& b : layout.buildings) {
     eng::Vec3 e = BuildingExtent(static_cast<BuildingKind>(b.kind));
     b.position.y = layout.HeightAt(b.position.x, b.position.z);
-    layout.Block(b.position.x, b.position.z, std::hypot(e.x, e.z));
+    layout.Block(b.position.x, b.position.z, Hypot(e.x, e.z));
   }
 
   // What keeps trees, rocks and bushes off: the landing flat, settlements, roads, water.
   auto slope = [&](float x, float z) {
     float dx = layout.HeightAt(x + 2, z) - layout.HeightAt(x - 2, z);
     float dz = layout.HeightAt(x, z + 2) - layout.HeightAt(x, z - 2);
-    return std::hypot(dx, dz) / 4;
+    return Hypot(dx, dz) / 4;
   };
   const RoadMask roadside(layout.roads, 2.5f);
   auto free = [&](float x, float z, float margin) {
-    if (std::hypot(x - kLandingFlat.x, z - kLandingFlat.z) < kLandingFlat.radius + 6 + margin) return false;
+    if (Hypot(x - kLandingFlat.x, z - kLandingFlat.z) < kLandingFlat.radius + 6 + margin) return false;
     for (const FlatSpot& s : layout.settlements)
-      if (std::hypot(x - s.x, z - s.z) < s.radius + margin) return false;
+      if (Hypot(x - s.x, z - s.z) < s.radius + margin) return false;
     return !roadside.Near(x, z);
   };
 
@@ -387,7 +411,7 @@ IslandLayout MakeIsland(uint32_t seed) {
         if (!free(x, z, 0) || !layout.IsClear({x, z}, 0.6f)) continue;
         d.kind = static_cast<int>(DecorKind::Bush);
       } else if (roll < 0.5f) {
-        if (std::hypot(x - kLandingFlat.x, z - kLandingFlat.z) < kLandingFlat.radius || roadside.Near(x, z)) continue;
+        if (Hypot(x - kLandingFlat.x, z - kLandingFlat.z) < kLandingFlat.radius || roadside.Near(x, z)) continue;
         d.kind = static_cast<int>(DecorKind::Tuft);
       } else {
         continue;
@@ -436,7 +460,7 @@ IslandLayout MakeIsland(uint32_t seed) {
     int s0 = std::max(0, static_cast<int>((z - radius) / texel)), s1 = std::min(n - 1, static_cast<int>((z + radius) / texel));
     for (int ty = s0; ty <= s1; ++ty)
       for (int tx = t0; tx <= t1; ++tx) {
-        float d = std::hypot((tx + 0.5f) * texel - x, (ty + 0.5f) * texel - z);
+        float d = Hypot((tx + 0.5f) * texel - x, (ty + 0.5f) * texel - z);
         float k = strength * (1 - Smooth((d - radius * 0.6f) / (radius * 0.4f)));
         if (k <= 0) continue;
         eng::Color& g = layout.ground[static_cast<size_t>(ty) * n + tx];
@@ -499,8 +523,7 @@ eng::SceneObject& BuildIsland(eng::Engine& engine, const IslandLayout& layout) {
   const int n = kGroundMapSize;
   auto groundMap = std::make_shared<eng::Texture>(n, n, eng::TextureFormat::RGB24, true);
   groundMap->name = "GroundMap";
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) groundMap->SetPixel(x, y, layout.ground[static_cast<size_t>(y) * n + x]);
+  for (int y = 0; y < n; ++y) groundMap->SetPixels(y, &layout.ground[static_cast<size_t>(y) * n], n);
 
   const eng::HeightField& f = *layout.field;
   auto mesh = std::make_shared<eng::Mesh>();
@@ -559,10 +582,24 @@ std::shared_ptr<eng::Texture> MakeMapPicture(const IslandLayout& layout, int siz
   const int n = kGroundMapSize;
   const float cell = kIslandSize / size;
   eng::Vec3 light = glm::normalize(eng::Vec3(-0.5f, 0.75f, 0.45f));  // from the north-west, as maps are lit
+  // Each pixel samples the height at its middle and a cell either side each way: those
+  // three places along each axis are worked out once per column and once per row.
+  const eng::HeightField& f = *layout.field;
+  struct Around {
+    AxisAt at, ahead, behind;
+  };
+  auto around = [&](int i, float size, int resolution) {
+    float w = (i + 0.5f) * cell;
+    return Around{Axis(w, size, resolution), Axis(w + cell, size, resolution), Axis(w - cell, size, resolution)};
+  };
+  std::vector<Around> columns(static_cast<size_t>(size));
+  for (int x = 0; x < size; ++x) columns[static_cast<size_t>(x)] = around(x, f.size.x, f.resolutionX);
+  std::vector<eng::Color> row(static_cast<size_t>(size));
   for (int y = 0; y < size; ++y) {
+    const Around r = around(y, f.size.z, f.resolutionZ);
     for (int x = 0; x < size; ++x) {
-      float wx = (x + 0.5f) * cell, wz = (y + 0.5f) * cell;
-      float h = layout.HeightAt(wx, wz);
+      const Around& c0 = columns[static_cast<size_t>(x)];
+      float h = Bilinear(f, c0.at, r.at);
       eng::Color c;
       if (h < kSeaLevel) {
         float depth = kSeaLevel - h;
@@ -571,13 +608,14 @@ std::shared_ptr<eng::Texture> MakeMapPicture(const IslandLayout& layout, int siz
       } else {
         int gx = std::min(n - 1, x * n / size), gy = std::min(n - 1, y * n / size);
         c = layout.ground[static_cast<size_t>(gy) * n + gx];
-        float dx = layout.HeightAt(wx + cell, wz) - layout.HeightAt(wx - cell, wz);
-        float dz = layout.HeightAt(wx, wz + cell) - layout.HeightAt(wx, wz - cell);
+        float dx = Bilinear(f, c0.ahead, r.at) - Bilinear(f, c0.behind, r.at);
+        float dz = Bilinear(f, c0.at, r.ahead) - Bilinear(f, c0.at, r.behind);
         eng::Vec3 normal = glm::normalize(eng::Vec3(-dx, 2 * cell, -dz));
         c = Scale(c, 0.55f + 0.6f * std::max(0.0f, glm::dot(normal, light)));
       }
-      picture->SetPixel(x, y, c);
+      row[static_cast<size_t>(x)] = c;
     }
+    picture->SetPixels(y, row.data(), size);
   }
   // Roads a little lighter than the ground, buildings as dark dots.
   auto dot = [&](float wx, float wz, int radius, eng::Color colour) {

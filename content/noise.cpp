@@ -1,6 +1,7 @@
 #include "noise.h"
 
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "engine/random.h"
@@ -15,18 +16,32 @@ Noise2::Noise2(uint32_t seed) {
   for (int i = 0; i < 512; ++i) perm_[i] = p[i & 255];
 }
 
+namespace {
+
+// A float's bits and back (the web build's library has no std::bit_cast).
+uint32_t BitsOf(float v) {
+  uint32_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+float FloatOf(uint32_t u) {
+  float v;
+  std::memcpy(&v, &u, sizeof v);
+  return v;
+}
+
+}  // namespace
+
 float Noise2::Grad(int hash, float x, float y) const {
-  // Eight directions round the circle.
-  switch (hash & 7) {
-    case 0: return x + y;
-    case 1: return x - y;
-    case 2: return -x + y;
-    case 3: return -x - y;
-    case 4: return x;
-    case 5: return -x;
-    case 6: return y;
-    default: return -y;
-  }
+  // Eight directions round the circle: x + y, x - y, -x + y, -x - y, then x, -x, y, -y.
+  // Worked out without branches (the hashes are random, so branches mispredict): signs
+  // flipped and values picked by bit masks, each exactly what the plain sum would give.
+  const uint32_t flipX = static_cast<uint32_t>(hash & 2) << 30, flipY = static_cast<uint32_t>(hash & 1) << 31;
+  float pair = FloatOf(BitsOf(x) ^ flipX) + FloatOf(BitsOf(y) ^ flipY);
+  const uint32_t pickY = 0u - static_cast<uint32_t>((hash >> 1) & 1);
+  float single = FloatOf(((BitsOf(x) & ~pickY) | (BitsOf(y) & pickY)) ^ flipY);
+  const uint32_t pickSingle = 0u - static_cast<uint32_t>((hash >> 2) & 1);
+  return FloatOf((BitsOf(pair) & ~pickSingle) | (BitsOf(single) & pickSingle));
 }
 
 float Noise2::At(float x, float y) const {

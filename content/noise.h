@@ -1,6 +1,7 @@
 #pragma once
 // Smooth 2D gradient noise on a seeded permutation, for shaping and colouring the island.
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace content {
@@ -22,6 +23,11 @@ class Noise2 {
 
 // A well-mixed 32-bit hash of two integers and a seed: per-cell jitter without a generator.
 uint32_t Hash2(int x, int y, uint32_t seed);
+// std::hypot's value for finite arguments (glibc's hypotf works in double the same way)
+// without the library call; the island's generation makes millions of them.
+inline float Hypot(float a, float b) {
+  return static_cast<float>(std::sqrt(static_cast<double>(a) * a + static_cast<double>(b) * b));
+}
 inline float Hash01(int x, int y, uint32_t seed) { return static_cast<float>(Hash2(x, y, seed) >> 8) / 16777215.0f; }
 
 }  // namespace content
