@@ -105,6 +105,23 @@ void Mesh::Draw(int count) const {
   glBindVertexArray(0);
 }
 
+void Mesh::SetIndices(const std::vector<uint32_t>& indices) {
+  if (!vao_) return;
+  glBindVertexArray(vao_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+               GL_STREAM_DRAW);
+  glBindVertexArray(0);
+  count_ = static_cast<GLsizei>(indices.size());
+}
+
+void Mesh::DrawRange(int first, int indices) const {
+  if (first < 0 || indices <= 0 || first + indices > count_) return;
+  glBindVertexArray(vao_);
+  glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)), 1);
+  glBindVertexArray(0);
+}
+
 DepthTarget::~DepthTarget() { Release(); }
 
 void DepthTarget::Release() {

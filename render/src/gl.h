@@ -64,6 +64,10 @@ class Mesh {
   void Upload(const std::vector<eng::MeshVertex>& vertices, const std::vector<uint32_t>& indices, GLuint instances);
   // Draws `count` copies whose values are at the start of the instance buffer.
   void Draw(int count) const;
+  // Replaces the triangles' indices (the vertices stay), and draws `indices` of them from
+  // `first` on, once.
+  void SetIndices(const std::vector<uint32_t>& indices);
+  void DrawRange(int first, int indices) const;
   bool Empty() const { return count_ == 0; }
   int Triangles() const { return count_ / 3; }
 

@@ -326,8 +326,14 @@ uniform vec3 uFoam;
 uniform sampler2D uDepthMap;  // clamped at its edges, where the ground is deep
 uniform float uHasDepth;
 uniform float uMaxDepth;
+uniform vec3 uDeepWater;  // the water's colour at uMaxDepth and below
 out vec4 oColor;
 void main() {
+#ifdef DEEP
+  // Past the depth map, where the ground lies deeper than uMaxDepth: no shallows, no foam,
+  // nothing showing through, so nothing to read or blend.
+  oColor = vec4(mix(uDeepWater * vLight * vWater + vSky, uFogColor, vFog), 1.0);
+#else
   float depth = uHasDepth > 0.5 ? texture(uDepthMap, vDepthUv).r * uMaxDepth : uMaxDepth;
   vec3 water = mix(uDeep, uShallow, exp(-depth * 0.35));
   vec3 color = water * vLight * vWater + vSky;
@@ -335,10 +341,12 @@ void main() {
   color = mix(color, uFoam, foam);
   float alpha = mix(0.6, 1.0, smoothstep(0.0, 2.0, depth));
   oColor = vec4(mix(color, uFogColor, vFog), max(alpha, foam));
+#endif
 })";
 
 constexpr int kShapes = 5;  // box, sphere, capsule, cylinder, plane: PrimitiveShape's order
 constexpr float kSeaMaxDepth = 10;
+constexpr float kSeaDeepFrom = 8.5f;  // metres: below it no shallows, foam or ground show
 const int kEmission = eng::Material::PropertyToID("_EmissionColor");
 const int kUvTransform = eng::Material::PropertyToID("_MainTex_ST");
 const int kCutoff = eng::Material::PropertyToID("_Cutoff");
@@ -544,7 +552,9 @@ bool SceneDraw::Init(std::string& error) {
   }
   if (!depth_.Build(kLitVertex, kDepthFragment, error) || !unlit_.Build(kUnlitVertex, kUnlitFragment, error) ||
       !sky_.Build(kSkyVertex, kSkyFragment, error) || !sun_.Build(kSunVertex, kSunFragment, error) ||
-      !sea_.Build(kSeaVertex, kSeaFragment, error) || !energy_.Build(kEnergyVertex, kEnergyFragment, error))
+      !sea_.Build(kSeaVertex, kSeaFragment, error) ||
+      !seaDeep_.Build(kSeaVertex, (std::string("#define DEEP\n") + kSeaFragment).c_str(), error) ||
+      !energy_.Build(kEnergyVertex, kEnergyFragment, error))
     return false;
   glGenBuffers(1, &instanceVbo_);
   auto upload = [&](GpuMesh& gpu, const eng::Mesh& m) {
@@ -554,7 +564,8 @@ bool SceneDraw::Init(std::string& error) {
   for (int s = 0; s < kShapes; ++s) upload(primitives_[s], PrimitiveMesh(static_cast<eng::PrimitiveShape>(s)));
   upload(billboard_, BillboardQuad());
   upload(skyDome_, SkyDome());
-  upload(seaDisc_, SeaDisc());
+  seaDiscShape_ = SeaDisc();
+  upload(seaDisc_, seaDiscShape_);
   glGenVertexArrays(1, &lineVao_);
   glGenBuffers(1, &lineVbo_);
   glBindVertexArray(lineVao_);
@@ -1037,7 +1048,7 @@ void SceneDraw::DrawBatch(const Batch& b) {
 }
 
 std::vector<Program*> SceneDraw::LitPrograms() {
-  std::vector<Program*> all{&depth_, &sea_, &energy_};
+  std::vector<Program*> all{&depth_, &sea_, &seaDeep_, &energy_};
   for (Program& p : lit_) all.push_back(&p);
   return all;
 }
@@ -1142,12 +1153,23 @@ void SceneDraw::UpdateSeaDepth(const eng::MeshRenderer* terrain) {
   Vec3 origin = t.Position(), scale = t.LossyScale();
   int nx = field->resolutionX, nz = field->resolutionZ;
   std::vector<uint8_t> rgb(static_cast<size_t>(nx) * nz * 3);
+  // The samples shallower than kSeaDeepFrom, by their bounds, and the depths of the others.
+  int low[2] = {nx, nz}, high[2] = {-1, -1};
+  float deepest = 0, shallowestDeep = kSeaMaxDepth;
   for (int z = 0; z < nz; ++z)
     for (int x = 0; x < nx; ++x) {
       float depth = env_.seaLevel - (origin.y + field->At(x, z) * scale.y);
       uint8_t v = static_cast<uint8_t>(std::lround(std::clamp(depth / kSeaMaxDepth, 0.0f, 1.0f) * 255));
       uint8_t* p = &rgb[(static_cast<size_t>(z) * nx + x) * 3];
       p[0] = p[1] = p[2] = v;
+      float read = v / 255.0f * kSeaMaxDepth;
+      if (read < kSeaDeepFrom) {
+        low[0] = std::min(low[0], x), high[0] = std::max(high[0], x);
+        low[1] = std::min(low[1], z), high[1] = std::max(high[1], z);
+      } else {
+        deepest = std::max(deepest, read);
+        shallowestDeep = std::min(shallowestDeep, read);
+      }
     }
   if (!UploadTexture(seaDepth_, nx, nz, false, rgb.data(), false, false)) {
     eng::Log::Warning("window: the driver refused the sea's depth map (" + std::to_string(nx) + " x " +
@@ -1156,32 +1178,85 @@ void SceneDraw::UpdateSeaDepth(const eng::MeshRenderer* terrain) {
   }
   float width = field->size.x * scale.x, depth = field->size.z * scale.z;
   seaDepthRect_ = Vec4(origin.x, origin.z, 1.0f / std::max(1e-3f, width), 1.0f / std::max(1e-3f, depth));
+  // Where a pixel's bilinear read can reach a shallow sample, with a texel to spare; open
+  // on a side where those reach the map's edge, which the read repeats past it.
+  const float open = 1e30f;
+  const int samples[2] = {nx, nz};
+  const float corner[2] = {origin.x, origin.z}, extent[2] = {width, depth};
+  for (int a = 0; a < 2; ++a) {
+    if (high[a] < 0) {
+      seaShallowRect_ = Vec4(open, open, -open, -open);  // nowhere
+      break;
+    }
+    float from = low[a] == 0 ? -open : corner[a] + extent[a] * (static_cast<float>(low[a]) - 1) / samples[a];
+    float to = high[a] == samples[a] - 1 ? open : corner[a] + extent[a] * (static_cast<float>(high[a]) + 2) / samples[a];
+    seaShallowRect_[a] = from;
+    seaShallowRect_[a + 2] = to;
+  }
+  // The deep water's colour halfway between those of the deep samples' extremes: within a
+  // third of an 8-bit step of what the full shader gives anywhere there.
+  seaDeepShare_ = deepest == 0 ? std::exp(-kSeaMaxDepth * 0.35f)
+                               : (std::exp(-shallowestDeep * 0.35f) + std::exp(-deepest * 0.35f)) / 2;
 }
 
 void SceneDraw::DrawSea(const View& view, const Visible& visible) {
   UpdateSeaDepth(visible.terrain);
-  glUseProgram(sea_.Id());
-  glUniform3fv(sea_.Uniform("uHorizon"), 1, glm::value_ptr(Rgb(env_.skyHorizon)));
-  glUniform3fv(sea_.Uniform("uDeep"), 1, glm::value_ptr(Rgb(env_.seaDeep)));
-  glUniform3fv(sea_.Uniform("uShallow"), 1, glm::value_ptr(Rgb(env_.seaShallow)));
-  glUniform3fv(sea_.Uniform("uFoam"), 1, glm::value_ptr(Rgb(env_.seaFoam)));
-  glUniform1f(sea_.Uniform("uTime"), static_cast<float>(time_));
-  glUniform1f(sea_.Uniform("uHasDepth"), seaDepthField_ && seaDepth_ ? 1.0f : 0.0f);
-  glUniform1f(sea_.Uniform("uMaxDepth"), kSeaMaxDepth);
-  glUniform4fv(sea_.Uniform("uDepthRect"), 1, glm::value_ptr(seaDepthRect_));
-  glUniform1f(sea_.Uniform("uLevel"), env_.seaLevel);
+  bool hasDepth = seaDepthField_ && seaDepth_;
   // The disc reaches the far clip all round the camera.
-  glUniform1f(sea_.Uniform("uReach"), view.orthographic ? view.farClip * 4 : view.farClip);
-  glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, seaDepth_);
-  glActiveTexture(GL_TEXTURE0);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  float reach = view.orthographic ? view.farClip * 4 : view.farClip;
+  float deepShare = hasDepth ? seaDeepShare_ : std::exp(-kSeaMaxDepth * 0.35f);
+  Vec3 deepWater = glm::mix(Rgb(env_.seaDeep), Rgb(env_.seaShallow), deepShare);
+  for (Program* p : {&sea_, &seaDeep_}) {
+    glUseProgram(p->Id());
+    glUniform3fv(p->Uniform("uHorizon"), 1, glm::value_ptr(Rgb(env_.skyHorizon)));
+    glUniform3fv(p->Uniform("uDeep"), 1, glm::value_ptr(Rgb(env_.seaDeep)));
+    glUniform3fv(p->Uniform("uShallow"), 1, glm::value_ptr(Rgb(env_.seaShallow)));
+    glUniform3fv(p->Uniform("uFoam"), 1, glm::value_ptr(Rgb(env_.seaFoam)));
+    glUniform3fv(p->Uniform("uDeepWater"), 1, glm::value_ptr(deepWater));
+    glUniform1f(p->Uniform("uTime"), static_cast<float>(time_));
+    glUniform1f(p->Uniform("uHasDepth"), hasDepth ? 1.0f : 0.0f);
+    glUniform1f(p->Uniform("uMaxDepth"), kSeaMaxDepth);
+    glUniform4fv(p->Uniform("uDepthRect"), 1, glm::value_ptr(seaDepthRect_));
+    glUniform1f(p->Uniform("uLevel"), env_.seaLevel);
+    glUniform1f(p->Uniform("uReach"), reach);
+  }
+  // The disc's triangles whose square on the water lies clear of the shallows take the deep
+  // water's shader; the rest the full one. Without a depth map all of it is deep.
+  const std::vector<eng::MeshVertex>& disc = seaDiscShape_.vertices;
+  const std::vector<uint32_t>& all = seaDiscShape_.indices;
+  std::vector<uint32_t> order(all.size());
+  size_t shallowEnd = 0, deepFrom = all.size();
+  const Vec4 r = seaShallowRect_;
+  for (size_t t = 0; t + 2 < all.size(); t += 3) {
+    Vec3 low(1e30f), high(-1e30f);
+    for (size_t k = 0; k < 3; ++k) {
+      Vec3 p = view.eye + disc[all[t + k]].position * reach;
+      low = glm::min(low, p);
+      high = glm::max(high, p);
+    }
+    bool deep = !hasDepth || high.x < r.x || low.x > r.z || high.z < r.y || low.z > r.w;
+    uint32_t* to = deep ? &order[deepFrom -= 3] : &order[(shallowEnd += 3) - 3];
+    std::copy_n(&all[t], 3, to);
+  }
+  seaDisc_.mesh.SetIndices(order);
   glDisable(GL_CULL_FACE);
-  seaDisc_.mesh.Draw(1);
-  ++drawCalls_;
+  if (shallowEnd < order.size()) {
+    glUseProgram(seaDeep_.Id());
+    seaDisc_.mesh.DrawRange(static_cast<int>(shallowEnd), static_cast<int>(order.size() - shallowEnd));
+    ++drawCalls_;
+  }
+  if (shallowEnd > 0) {
+    glUseProgram(sea_.Id());
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, seaDepth_);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    seaDisc_.mesh.DrawRange(0, static_cast<int>(shallowEnd));
+    glDisable(GL_BLEND);
+    ++drawCalls_;
+  }
   glEnable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
 }
 
 void SceneDraw::DrawLines(const std::vector<ColorVertex>& vertices) {

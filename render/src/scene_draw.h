@@ -134,8 +134,9 @@ class SceneDraw {
   // The lit shader's variants, by these bits.
   static constexpr int kLitTexture = 1, kLitShadow = 2, kLitCutout = 4, kLitVariants = 8;
   std::vector<Program*> LitPrograms();
-  Program lit_[kLitVariants], depth_, unlit_, sky_, sun_, sea_, energy_;
+  Program lit_[kLitVariants], depth_, unlit_, sky_, sun_, sea_, seaDeep_, energy_;
   GpuMesh primitives_[5], billboard_, skyDome_, seaDisc_;
+  eng::Mesh seaDiscShape_;  // the disc's rings, kept to sort its triangles by where they lie
   std::unordered_map<const eng::Mesh*, MeshEntry> meshes_;
   std::map<const eng::HeightField*, TerrainEntry> terrains_;
   std::map<const eng::HeightField*, ChunkedTerrain> chunkedTerrains_;
@@ -154,6 +155,10 @@ class SceneDraw {
   const eng::HeightField* seaDepthField_ = nullptr;
   float seaDepthLevel_ = 0;
   eng::Vec4 seaDepthRect_{0};
+  // The world's x0, z0, x1, z1 about the depth map's shallower samples, and the deep water's
+  // share of the shallows' colour elsewhere.
+  eng::Vec4 seaShallowRect_{-1e30f, -1e30f, 1e30f, 1e30f};
+  float seaDeepShare_ = 0;
   GLuint instanceVbo_ = 0, lineVao_ = 0, lineVbo_ = 0, emptyVao_ = 0;
   double time_ = 0;
   int drawCalls_ = 0;

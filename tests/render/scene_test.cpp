@@ -1,6 +1,7 @@
 // What the 3D drawing shows: the sun's shadow of what moves, textures, fog, levels of
 // detail, and the fallbacks when the driver refuses a texture or the shadow map; and the
 // primitive shapes being closed.
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <tuple>
@@ -300,6 +301,36 @@ TEST_F(SceneDrawTest, TerrainChunksAtDifferentLevelsLeaveNoCracks) {
   }
   EXPECT_GT(rows, kHeight / 2) << "the ground fills most of the view";
   EXPECT_EQ(cracks, 0) << "background pixels between the chunks";
+}
+
+// An islet in the middle of a 640 m field whose ground elsewhere lies 20 m under the sea,
+// seen from high above against a magenta background: the sea near the islet, over its
+// depth map's shallows, and the sea far past the map (drawn by the deep water's cheaper
+// pass) are both drawn, the shallows lighter than the deep water.
+TEST_F(SceneDrawTest, TheSeaIsDrawnOverTheShallowsAndFarPastTheDepthMap) {
+  ASSERT_TRUE(Open());
+  eng::Camera& camera = MakeCamera({320, 700, -200}, {320, 0, 320});
+  camera.backgroundColor = {1, 0, 1, 1};
+  camera.farClipPlane = 3000;
+  auto field = eng::HeightField::Flat(65, 65, {640, 0, 640});
+  for (int z = 0; z < 65; ++z)
+    for (int x = 0; x < 65; ++x)
+      field->heights[static_cast<size_t>(z) * 65 + x] = std::max(-20.0f, 5 - std::hypot(x * 10.0f - 320, z * 10.0f - 320) / 10);
+  auto& terrain = MakeMesh("Terrain", eng::PrimitiveShape::Terrain, {0, 0, 0}, {1, 1, 1}, {0.6f, 0.5f, 0.3f, 1});
+  terrain.heightField = field;
+  eng::Environment& env = MakeEnvironment();
+  env.sea = true;
+  env.seaLevel = 0;
+  env.fog = false;
+  env.shadows = false;
+  RunFrames(2);
+  render::Image shot = Shot();
+  eng::Color shallow = At(shot, {320, 0, 250}), deep = At(shot, {320, 0, 1000}), farther = At(shot, {-400, 0, 900});
+  for (eng::Color c : {shallow, deep, farther}) {
+    EXPECT_FALSE(c.r > 0.9f && c.g < 0.1f && c.b > 0.9f) << "the background shows: " << Text(c);
+    EXPECT_GT(c.b, c.r) << Text(c);
+  }
+  EXPECT_GT(shallow.g, deep.g + 0.05f) << Text(shallow) << " against " << Text(deep);
 }
 
 TEST_F(SceneDrawTest, AOneByOneWindowWithShadowsAndSeaKeepsStepping) {
