@@ -56,9 +56,15 @@ Ray Camera::ScreenPointToRay(Vec3 screen) const {
 }
 
 Camera* Camera::Main(const Engine& engine) {
-  for (SceneObject* o : engine.FindAllWithTag("MainCamera"))
-    for (Camera* c : o->GetComponents<Camera>())
-      if (c->Enabled()) return c;
+  // The engine's list of cameras is in hierarchy order, an object's components in their
+  // order: the first enabled camera of the first tagged active object, as a walk of every
+  // object would find it, without the walk.
+  for (Component& c : engine.Cameras()) {
+    auto* camera = dynamic_cast<Camera*>(&c);
+    if (camera && camera->Enabled() && !c.IsDestroying() && !c.Object().IsDestroying() &&
+        c.Object().ActiveInHierarchy() && c.Object().CompareTag("MainCamera"))
+      return camera;
+  }
   return nullptr;
 }
 

@@ -133,6 +133,28 @@ class PairFilter : public btOverlapFilterCallback {
   World* world_;
 };
 
+// Bullet's world with two of its per-step walks over every collision object cut to the
+// objects they can touch. The island's thousands of static colliders sleep from the start
+// and nothing wakes them (a static object is never activated unless forced, and only the
+// world places objects); every rigid body is a non-static one, its flags changed only while
+// it is out of the world. So the bounds to update are those of the rigid bodies and the
+// awake objects of our own (triggers riding on bodies), and the kinematic bodies whose state
+// to save are among the rigid bodies: the same work as Bullet's walks, in the same order.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void addCollisionObject(btCollisionObject* o, int group, int mask) override;
+  void removeCollisionObject(btCollisionObject* o) override;
+  void updateAabbs() override;
+
+ protected:
+  void saveKinematicState(btScalar dt) override;
+
+ private:
+  std::vector<btCollisionObject*> awake_;  // awake when added, not rigid bodies
+  std::vector<btCollisionObject*> moving_;
+};
+
 struct World {
   explicit World(Engine& engine);
   ~World();

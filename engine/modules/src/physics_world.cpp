@@ -60,6 +60,37 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDisp
 
 }  // namespace
 
+void DynamicsWorld::addCollisionObject(btCollisionObject* o, int group, int mask) {
+  btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+  if (!btRigidBody::upcast(o) && o->getActivationState() != ISLAND_SLEEPING) awake_.push_back(o);
+}
+
+void DynamicsWorld::removeCollisionObject(btCollisionObject* o) {
+  std::erase(awake_, o);
+  btDiscreteDynamicsWorld::removeCollisionObject(o);
+}
+
+void DynamicsWorld::updateAabbs() {
+  if (m_forceUpdateAllAabbs) {
+    btDiscreteDynamicsWorld::updateAabbs();
+    return;
+  }
+  moving_.assign(awake_.begin(), awake_.end());
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) moving_.push_back(m_nonStaticRigidBodies[i]);
+  // In the order of the world's list, as Bullet's walk meets them.
+  std::sort(moving_.begin(), moving_.end(),
+            [](const btCollisionObject* x, const btCollisionObject* y) { return x->getWorldArrayIndex() < y->getWorldArrayIndex(); });
+  for (btCollisionObject* o : moving_)
+    if (o->isActive()) updateSingleAabb(o);
+}
+
+void DynamicsWorld::saveKinematicState(btScalar dt) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(dt);
+  }
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
   auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
@@ -77,7 +108,7 @@ World::World(Engine& e) : engine(e), contacts(e) {
   dispatcher->setNearCallback(NearCallback);
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+  dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   dynamics->setGravity(btVector3(0, -9.81f, 0));
   dynamics->setForceUpdateAllAabbs(false);
   filter = std::make_unique<PairFilter>(this);
