@@ -187,6 +187,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   // An energy wall: see-through cyan, brightest at its foot and fading out by 60 m up, with
   // bands drifting up it.
   auto& wallMesh = AddMesh(wallShape, eng::PrimitiveShape::Cylinder, {0.22f, 0.776f, 0.957f, 0.25f});
+  wallMesh.color = eng::Color::White();  // the material carries the colour; both would square it
   wallMesh.castShadows = false;
   eng::Material& energy = wallMesh.GetMaterial();
   energy.shader = "Zone/EnergyWall";

@@ -358,7 +358,9 @@ Picture LoadingView() {
       eng::Color ground = v < kShore + 0.006f ? eng::Color{0.85f, 0.76f, 0.56f, 1} : grass;
       c = Mix(ground, eng::Color{1.0f, 0.8f, 0.6f, 1}, 0.22f);
     }
+    const bool onIsland = v > kShore && v < kShore + 0.2f && u > kRidge[0].x && u < kRidge[kPoints - 1].x;
     for (const Spot& s : spots) {
+      if (!onIsland) break;
       float dx = (u - s.u) * kAspect, dy = v - s.v;
       if (s.house) {
         if (std::abs(dx) < s.size * 0.5f && dy >= 0 && dy < s.size * 0.55f) c = eng::Color{0.86f, 0.8f, 0.68f, 1};
