@@ -1,7 +1,9 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "engine/modules/render.h"
@@ -43,6 +45,10 @@ class WindowView {
       target_.Read(pixels_);
       screen.Assign(target_.Width(), target_.Height(), pixels_.data());
     });
+    renderScale_ = RenderScaleFor(options.renderScale);
+    if (renderScale_ < 1)
+      eng::Log::Info("window: the 3D view drawn at " + std::to_string(static_cast<int>(std::lround(renderScale_ * 100))) +
+                     " % of the window each way" + (options.renderScale > 0 ? "" : " (a software rasteriser: --render-scale 1 for full size)"));
     std::string error;
     sceneReady_ = scene_.Init(error);
     if (!sceneReady_) eng::Log::Error("window: the 3D shaders do not build, drawing the UI only: " + error);
@@ -76,8 +82,11 @@ class WindowView {
       return;
     }
     target_.Bind();
-    if (sceneReady_) scene_.Draw(engine_, frame, target_);
-    else {
+    if (sceneReady_ && renderScale_ < 1 && DrawSceneScaled(frame, w, h)) {
+      target_.Bind();
+    } else if (sceneReady_) {
+      scene_.Draw(engine_, frame, target_);
+    } else {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -127,9 +136,42 @@ class WindowView {
   }
 
   bool OverlayVisible() const { return overlay_.visible; }
+  float RenderScale() const { return renderScale_; }
   void SetOverlayVisible(bool v) { overlay_.visible = v; }
 
  private:
+  // The scale asked for, else the driver's: a software rasteriser's frame costs what it shades.
+  static float RenderScaleFor(float asked) {
+    if (asked > 0) return std::clamp(asked, 0.25f, 1.0f);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string name = renderer ? renderer : "";
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"})
+      if (name.find(software) != std::string::npos) return kSoftwareRenderScale;
+    return 1;
+  }
+
+  // The 3D view drawn into its smaller target and scaled up into the frame; false (drawn at
+  // full size instead) when the driver refuses that target.
+  bool DrawSceneScaled(const eng::FrameView& frame, int w, int h) {
+    int sw = std::max(1, static_cast<int>(std::lround(w * renderScale_)));
+    int sh = std::max(1, static_cast<int>(std::lround(h * renderScale_)));
+    if (!sceneTarget_.Ensure(sw, sh)) {
+      if (!sceneTargetRefused_)
+        eng::Log::Warning("window: the driver refused the 3D view's frame buffer (" + std::to_string(sw) + " x " +
+                          std::to_string(sh) + "); drawing it at the window's size");
+      sceneTargetRefused_ = true;
+      return false;
+    }
+    sceneTargetRefused_ = false;
+    sceneTarget_.Bind();
+    scene_.Draw(engine_, frame, sceneTarget_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.Framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.Framebuffer());
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+  }
+
   eng::Engine& engine_;
   Window& window_;
   PointerInput pointers_;
@@ -137,7 +179,9 @@ class WindowView {
   Fonts fonts_;
   SceneDraw scene_;
   UiDraw ui_;
-  Target target_;
+  Target target_, sceneTarget_;
+  float renderScale_ = 1;
+  bool sceneTargetRefused_ = false;
   std::vector<uint8_t> pixels_;
   bool sceneReady_ = false, overlayInShots_ = false, drawn_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -193,6 +237,7 @@ void WindowModule::ScreenshotAt(uint64_t frame, std::string path) {
 }
 
 bool WindowModule::OverlayVisible() const { return view_->OverlayVisible(); }
+float WindowModule::RenderScale() const { return view_->RenderScale(); }
 void WindowModule::SetOverlayVisible(bool visible) { view_->SetOverlayVisible(visible); }
 
 }  // namespace render

@@ -40,6 +40,8 @@ TEST(CommandLineNumbers, DecimalOnlyWithinBoundsInOneShortLine) {
       {run + "--frame-rate 1e3", 2, "--frame-rate: wants an integer from 1 to 1000, got \"1e3\""},
       {run + "--channel 2147483648", 2, "--channel: wants an integer from -2147483648 to 2147483647"},
       {run + "--font-index -1", 2, "--font-index: wants an integer from 0 to 65535"},
+      {run + "--render-scale 0.2", 2, "--render-scale: wants a number from 0.25 to 1, got \"0.2\""},
+      {run + "--render-scale 0.5 --seconds 0", 0, "random seed 1"},
       {run + "--seconds 0 --participants 100", 0, "random seed 1"},
       {run + "--participants 101", 2, "--participants: wants an integer from 2 to 100, got \"101\""},
       {run + "--participants 1", 2, "--participants: wants an integer from 2 to 100, got \"1\""},

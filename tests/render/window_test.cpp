@@ -94,6 +94,39 @@ TEST_F(WindowBehaviour, CamerasDrawTheSceneAndScreenReadsSeeIt) {
   EXPECT_TRUE(Near(eng::Graphics::Of(engine()).Screen().GetPixel(kWidth - 5, 4), {0.2f, 0.7f, 0.3f, 1}, 0.01f));
 }
 
+// The 3D view at half size each way still fills the window, scaled up, while the UI stays
+// sharp at the window's size.
+TEST_F(WindowBehaviour, AScaledViewFillsTheWindowUnderAFullSizeUi) {
+  render::ViewOptions options;
+  options.renderScale = 0.5f;
+  ASSERT_TRUE(Open(options));
+  auto texture = std::make_shared<eng::RenderTexture>(128, 128);
+  BuildBoxScene(engine(), texture);
+  RunFrames(2);
+  EXPECT_FLOAT_EQ(view().RenderScale(), 0.5f);
+  render::Image shot = Shot();
+  eng::Color centre = shot.At(kWidth / 2, kHeight / 2), corner = shot.At(kWidth - 5, kHeight - 5);
+  EXPECT_GT(centre.r, 0.4f) << Text(centre);
+  EXPECT_LT(centre.g, 0.15f) << Text(centre);
+  EXPECT_TRUE(Near(corner, {0.1f, 0.2f, 0.6f, 1})) << Text(corner);
+  // The minimap's edge falls between two neighbouring pixels, as at full size: the map's
+  // green on one side, the view's blue on the other, nothing blended between them.
+  Box map = BoxOf("Canvas/Minimap");
+  int y = map.y + 4;
+  EXPECT_TRUE(Near(shot.At(map.x + map.width - 1, y), {0.1f, 0.6f, 0.1f, 1})) << Text(shot.At(map.x + map.width - 1, y));
+  EXPECT_TRUE(Near(shot.At(map.x + map.width, y), {0.1f, 0.2f, 0.6f, 1})) << Text(shot.At(map.x + map.width, y));
+}
+
+// Left to the driver, the software rasteriser the tests run on draws the 3D view smaller
+// (its frame costs what it shades), and says so once.
+TEST_F(WindowBehaviour, ASoftwareRasteriserDrawsTheViewSmaller) {
+  driverRenderScale = true;
+  ASSERT_TRUE(Open());
+  RunFrames(1);
+  EXPECT_FLOAT_EQ(view().RenderScale(), render::kSoftwareRenderScale);
+  EXPECT_TRUE(HasLog("window: the 3D view drawn at 70 % of the window each way"));
+}
+
 TEST_F(WindowBehaviour, MissingFontWarnsAndFallsBackToAChineseFace) {
   render::ViewOptions options;
   options.fontFile = (dataDir() / "no-such-font.ttf").string();

@@ -90,7 +90,13 @@ struct ViewOptions {
   // fonts-materialdesignicons-webfont). A missing file: a warning, and those texts show their
   // words.
   std::string iconFontFile = "/usr/share/fonts/truetype/materialdesignicons-webfont/materialdesignicons-webfont.ttf";
+  // The 3D view's size against the window's, each way (0.25 to 1), scaled up to fill it; the
+  // UI is always drawn at the window's full size. 0 picks by the driver: kSoftwareRenderScale
+  // on a software rasteriser, whose frame costs what it shades, else 1.
+  float renderScale = 0;
 };
+
+inline constexpr float kSoftwareRenderScale = 0.7f;
 
 class WindowView;
 
@@ -113,6 +119,8 @@ class WindowModule : public eng::EngineModule {
   // The window was closed.
   bool CloseRequested() const { return closeRequested_; }
   bool OverlayVisible() const;
+  // The 3D view's size against the window's, as chosen when the window opened.
+  float RenderScale() const;
   void SetOverlayVisible(bool visible);
   Window& GetWindow() { return *window_; }
   // Milliseconds of CPU-side work of the last frame's drawing (without the pacing wait).
