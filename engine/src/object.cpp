@@ -180,6 +180,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     return false;
   }
   Engine& engine = GetEngine();
+  ++engine.reparentCount_;
   Vec3 pos = Position();
   Quat rot = Rotation();
   Vec3 scale = LossyScale();

@@ -369,6 +369,8 @@ class Engine {
   void TakeMovedPoses(std::vector<Ref<Transform>>& into);
   // Bumped whenever an object or a component begins being destroyed.
   uint64_t DestroyCount() const { return destroyCount_; }
+  // Bumped whenever an object is given a new parent.
+  uint64_t ReparentCount() const { return reparentCount_; }
 
   // --- used by components and the UI layer ---
   RoutineId StartRoutine(Component& owner, Routine routine);
@@ -476,6 +478,7 @@ class Engine {
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<Transform>> movedPoses_;  // watched transforms moved since the last take
   uint64_t destroyCount_ = 0;
+  uint64_t reparentCount_ = 0;
   std::vector<Component*> pendingCreate_;
   int buildDepth_ = 0;
 

@@ -243,6 +243,7 @@ struct World {
   template <class E>
   void Unwatch(E* e);
   uint64_t seenDestroyCount_ = 0;
+  uint64_t seenReparentCount_ = ~0ull;
   bool destroyScan_ = true;  // something registered while being destroyed
   bool dirty_ = false;
   bool bodiesChanged_ = false;  // every collider's body must be looked up again

@@ -673,6 +673,11 @@ void World::Sync(float dt) {
     movedWheels_.insert(movedWheels_.end(), at->second.wheels.begin(), at->second.wheels.end());
   }
   std::sort(movedColliders_.begin(), movedColliders_.end(), [](auto* x, auto* y) { return x->serial < y->serial; });
+  // A collider's or wheel's body changes only with the bodies or the hierarchy above it:
+  // with neither changed since the last step, the one it has is still the one above it.
+  const bool sameTree = !bodiesChanged_ && engine.ReparentCount() == seenReparentCount_;
+  seenReparentCount_ = engine.ReparentCount();
+  auto bodyAbove = [&](const Transform& t, BodyEntry* known) { return sameTree ? known : FindBody(t); };
 
   // Moved colliders: a new body above them, a new pose, a new scale.
   for (ColliderEntry* cp : movedColliders_) {
@@ -681,7 +686,7 @@ void World::Sync(float dt) {
     if (v == c.seenVersion || !c.placed) continue;
     c.seenVersion = v;
     bool terrain = dynamic_cast<TerrainCollider*>(c.collider) != nullptr;
-    BodyEntry* nb = terrain ? nullptr : FindBody(c.collider->GetTransform());
+    BodyEntry* nb = terrain ? nullptr : bodyAbove(c.collider->GetTransform(), c.body);
     Vec3 scale = glm::abs(c.collider->GetTransform().LossyScale());
     if (nb != c.body || scale != c.seenScale) {
       c.shapeDirty = c.shapeDirty || scale != c.seenScale;
@@ -704,7 +709,7 @@ void World::Sync(float dt) {
     uint64_t v = w->wheel->GetTransform().PoseVersion();
     if (v == w->seenVersion) continue;
     w->seenVersion = v;
-    if (FindBody(w->wheel->GetTransform()) != w->body) {
+    if (bodyAbove(w->wheel->GetTransform(), w->body) != w->body) {
       w->check = true;
       dirty_ = true;
     }
