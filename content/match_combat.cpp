@@ -184,9 +184,10 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   auto& wall = e.CreateObject("ZoneWall");
   auto& wallShape = e.CreateObject("Wall", &wall.GetTransform());
   wallShape.GetTransform().SetLocalScale({1, 150, 1});  // a tall, unit-diameter cylinder
-  // An energy wall: see-through cyan, brightest at its foot and fading out by 60 m up, with
-  // bands drifting up it.
-  auto& wallMesh = AddMesh(wallShape, eng::PrimitiveShape::Cylinder, {0.22f, 0.776f, 0.957f, 0.25f});
+  // An energy wall: see-through cyan (half clear, so that it still reads over the bright
+  // haze of the horizon), brightest at its foot and fading out by 60 m up, with bands
+  // drifting up it.
+  auto& wallMesh = AddMesh(wallShape, eng::PrimitiveShape::Cylinder, {0.22f, 0.776f, 0.957f, 0.5f});
   wallMesh.color = eng::Color::White();  // the material carries the colour; both would square it
   wallMesh.castShadows = false;
   eng::Material& energy = wallMesh.GetMaterial();

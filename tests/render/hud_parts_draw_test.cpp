@@ -1,10 +1,15 @@
 // Parts of the HUD and the screens as drawn: the minimap shows the island and the compass its
 // marks during the free fall; the inventory strip draws the rifle and its rounds on the
-// ground; the armory's attachment items each show their attachment's picture.
+// ground; the zone's wall veils the view beyond it; the armory's attachment items each show
+// their attachment's picture.
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "armory_guns.h"
+#include "match/CircleManager.h"
 #include "match/PlaneController.h"
+#include "match/QaStage.h"
 #include "shell/DataItem.h"
 #include "window_fixture.h"
 
@@ -60,6 +65,31 @@ TEST_F(HudPartsDrawTest, OnTheGroundTheInventoryStripDrawsTheRifleAndItsRounds) 
   EXPECT_GT(Drawn(shot, "AmmoSlot/Picture", {0.86f, 0.68f, 0.3f, 1}, 0.15f), Area("AmmoSlot/Picture") / 10)
       << "no cartridges drawn";
   EXPECT_GT(Drawn(shot, "AmmoSlot/Count", {1, 1, 1, 1}, 0.25f), 10) << "no number of rounds drawn";
+}
+
+// The zone's wall as it closes in, 30 m ahead: a veil over the view beyond it. The same view
+// with the wall taken away differs over much of the picture's middle band.
+TEST_F(HudPartsDrawTest, TheZonesWallVeilsTheViewBeyondIt) {
+  constexpr float kVeil = 0.06f;  // the old wall (a sixteenth of its alpha) veiled nothing this much
+  StartTheMatch();
+  ASSERT_TRUE(RunUntil([&] { return LogContains("不在空中"); }, 6000));
+  ASSERT_TRUE(RunUntil([] { return CircleManager::Instance && CircleManager::Instance->can_move; }, 40 * 60));
+  engine().FindAnyByName("Player")->GetComponent<QaStage>()->StandAt("500 145 180");
+  RunFrames(60);
+  ASSERT_TRUE(Open());
+  RunFrames(2);
+  render::Image with = Shot();
+  CircleManager::Instance->SetEnabled(false);
+  engine().FindAnyByName("ZoneWall")->SetActive(false);
+  RunFrames(1);
+  render::Image without = Shot();
+  int differ = 0, all = 0;
+  for (int y = kHeight / 4; y < kHeight / 2; y += 2)
+    for (int x = kWidth / 4; x < kWidth * 3 / 4; x += 2, ++all) {
+      eng::Color a = with.At(x, y), b = without.At(x, y);
+      if (b.r - a.r > kVeil) ++differ;  // the cyan takes red out of the haze
+    }
+  EXPECT_GT(differ, all / 3) << differ << " of " << all << " pixels veiled";
 }
 
 // Every attachment the first weapon accepts in its first slot shows its picture, not a box.
