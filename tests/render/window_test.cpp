@@ -34,6 +34,15 @@ class WindowBehaviour : public WindowTest {
     canvas.AddComponent<eng::Canvas>();
     return canvas;
   }
+
+  // The box scene's main view: the lit box in the middle, the camera's background in a corner.
+  static void ExpectBoxOnBackground(const render::Image& shot) {
+    const int w = kWidth, h = kHeight;
+    eng::Color centre = shot.At(w / 2, h / 2), corner = shot.At(w - 5, h - 5);
+    EXPECT_GT(centre.r, 0.4f) << Text(centre);
+    EXPECT_LT(centre.g, 0.15f) << Text(centre);
+    EXPECT_TRUE(Near(corner, {0.1f, 0.2f, 0.6f, 1})) << Text(corner);
+  }
 };
 
 // A red box in front of a camera, and a second camera drawing the same box into a render
@@ -69,11 +78,8 @@ TEST_F(WindowBehaviour, CamerasDrawTheSceneAndScreenReadsSeeIt) {
   BuildBoxScene(engine(), texture);
   RunFrames(2);
   render::Image shot = Shot();
-  // The lit box in the middle, the main camera's background in a corner.
+  ExpectBoxOnBackground(shot);
   eng::Color centre = shot.At(kWidth / 2, kHeight / 2), corner = shot.At(kWidth - 5, kHeight - 5);
-  EXPECT_GT(centre.r, 0.4f) << Text(centre);
-  EXPECT_LT(centre.g, 0.15f) << Text(centre);
-  EXPECT_TRUE(Near(corner, {0.1f, 0.2f, 0.6f, 1})) << Text(corner);
   // The minimap (top left) shows the map camera's view: green around, the red box inside.
   Box map = BoxOf("Canvas/Minimap");
   EXPECT_TRUE(Near(shot.At(map.x + 4, map.y + 4), {0.1f, 0.6f, 0.1f, 1})) << Text(shot.At(map.x + 4, map.y + 4));
@@ -105,10 +111,7 @@ TEST_F(WindowBehaviour, AScaledViewFillsTheWindowUnderAFullSizeUi) {
   RunFrames(2);
   EXPECT_FLOAT_EQ(view().RenderScale(), 0.5f);
   render::Image shot = Shot();
-  eng::Color centre = shot.At(kWidth / 2, kHeight / 2), corner = shot.At(kWidth - 5, kHeight - 5);
-  EXPECT_GT(centre.r, 0.4f) << Text(centre);
-  EXPECT_LT(centre.g, 0.15f) << Text(centre);
-  EXPECT_TRUE(Near(corner, {0.1f, 0.2f, 0.6f, 1})) << Text(corner);
+  ExpectBoxOnBackground(shot);
   // The minimap's edge falls between two neighbouring pixels, as at full size: the map's
   // green on one side, the view's blue on the other, nothing blended between them.
   Box map = BoxOf("Canvas/Minimap");
