@@ -110,9 +110,9 @@ int Run(int argc, char** argv, const app::Recording* replay, const std::string& 
   cli.add_option("--font", font, "font file for the UI's texts (default: the system's Chinese face)");
   app::AddInteger(cli, "--font-index", fontIndex, 0, 65535, "face number in the --font file");
   cli.add_flag("--overlay", overlay, "show the developer overlay (F1) from the start, screenshots included");
-  double renderScale = 0;
+  double renderScale = 1;
   app::AddNumber(cli, "--render-scale", renderScale, 0.25, 1,
-                 "the 3D view's size against the window's each way (default: 0.7 on a software rasteriser, else 1)");
+                 "the 3D view's size against the window's each way, scaled up under the full-size UI (default 1)");
   cli.add_option("--audio-out", audioOut, "write what the player hears to a WAV file, frame-exact (window or headless; with --replay, the replayed run's)");
   cli.add_flag("--mute", mute, "play every sound at volume 0");
   cli.add_option("--script", script, "scenario script to run");

@@ -45,10 +45,7 @@ class WindowView {
       target_.Read(pixels_);
       screen.Assign(target_.Width(), target_.Height(), pixels_.data());
     });
-    renderScale_ = RenderScaleFor(options.renderScale);
-    if (renderScale_ < 1)
-      eng::Log::Info("window: the 3D view drawn at " + std::to_string(static_cast<int>(std::lround(renderScale_ * 100))) +
-                     " % of the window each way" + (options.renderScale > 0 ? "" : " (a software rasteriser: --render-scale 1 for full size)"));
+    renderScale_ = std::isfinite(options.renderScale) ? std::clamp(options.renderScale, 0.25f, 1.0f) : 1.0f;
     std::string error;
     sceneReady_ = scene_.Init(error);
     if (!sceneReady_) eng::Log::Error("window: the 3D shaders do not build, drawing the UI only: " + error);
@@ -140,16 +137,6 @@ class WindowView {
   void SetOverlayVisible(bool v) { overlay_.visible = v; }
 
  private:
-  // The scale asked for, else the driver's: a software rasteriser's frame costs what it shades.
-  static float RenderScaleFor(float asked) {
-    if (asked > 0) return std::clamp(asked, 0.25f, 1.0f);
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    std::string name = renderer ? renderer : "";
-    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"})
-      if (name.find(software) != std::string::npos) return kSoftwareRenderScale;
-    return 1;
-  }
-
   // The 3D view drawn into its smaller target and scaled up into the frame; false (drawn at
   // full size instead) when the driver refuses that target.
   bool DrawSceneScaled(const eng::FrameView& frame, int w, int h) {

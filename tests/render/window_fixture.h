@@ -24,16 +24,12 @@ class WindowTest : public EngineTest {
     Restart();
   }
 
-  bool driverRenderScale = false;  // Open leaves the 3D view's scale to the driver
-
   // Opens the window and adds the drawing module; false (a failed test) without one.
   ::testing::AssertionResult Open(render::ViewOptions options = {}) {
     std::string error;
     auto window = render::Window::Open({kWidth, kHeight, "test"}, error);
     if (!window) return ::testing::AssertionFailure() << error;
     options.pace = false;
-    // The renderer's own look at full size, unless a test asks for a scale or the driver's.
-    if (options.renderScale == 0 && !driverRenderScale) options.renderScale = 1;
     view_ = &engine().AddModule<render::WindowModule>(engine(), std::move(window), options);
     return ::testing::AssertionSuccess();
   }

@@ -120,16 +120,6 @@ TEST_F(WindowBehaviour, AScaledViewFillsTheWindowUnderAFullSizeUi) {
   EXPECT_TRUE(Near(shot.At(map.x + map.width, y), {0.1f, 0.2f, 0.6f, 1})) << Text(shot.At(map.x + map.width, y));
 }
 
-// Left to the driver, the software rasteriser the tests run on draws the 3D view smaller
-// (its frame costs what it shades), and says so once.
-TEST_F(WindowBehaviour, ASoftwareRasteriserDrawsTheViewSmaller) {
-  driverRenderScale = true;
-  ASSERT_TRUE(Open());
-  RunFrames(1);
-  EXPECT_FLOAT_EQ(view().RenderScale(), render::kSoftwareRenderScale);
-  EXPECT_TRUE(HasLog("window: the 3D view drawn at 70 % of the window each way"));
-}
-
 TEST_F(WindowBehaviour, MissingFontWarnsAndFallsBackToAChineseFace) {
   render::ViewOptions options;
   options.fontFile = (dataDir() / "no-such-font.ttf").string();

@@ -91,12 +91,9 @@ struct ViewOptions {
   // words.
   std::string iconFontFile = "/usr/share/fonts/truetype/materialdesignicons-webfont/materialdesignicons-webfont.ttf";
   // The 3D view's size against the window's, each way (0.25 to 1), scaled up to fill it; the
-  // UI is always drawn at the window's full size. 0 picks by the driver: kSoftwareRenderScale
-  // on a software rasteriser, whose frame costs what it shades, else 1.
-  float renderScale = 0;
+  // UI is always drawn at the window's full size.
+  float renderScale = 1;
 };
-
-inline constexpr float kSoftwareRenderScale = 0.7f;
 
 class WindowView;
 
