@@ -32,7 +32,6 @@ render::WindowModule* OpenWindow(bench::ShippedGame& game, benchmark::State& sta
   return &game.engine().AddModule<render::WindowModule>(game.engine(), std::move(window), options);
 }
 
-
 void BM_WindowFrame_Menu(benchmark::State& state) {
   bench::ShippedGame game("window-menu");
   eng::Engine& engine = game.engine();

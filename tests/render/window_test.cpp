@@ -90,8 +90,8 @@ TEST_F(WindowBehaviour, CamerasDrawTheSceneAndScreenReadsSeeIt) {
   ASSERT_EQ(screen.Width(), kWidth);
   EXPECT_TRUE(Near(screen.GetPixel(kWidth / 2, kHeight / 2), centre, 0.01f));
   EXPECT_TRUE(Near(screen.GetPixel(kWidth - 5, 4), corner, 0.01f));
-  // The frames after it: a read sees the newest frame drawn, never one read before, and a
-  // frame that nobody read leaves nothing behind.
+  // Later reads see the newest frame drawn, never the one read before: after three frames
+  // nobody read, and after one.
   engine().Find("Main Camera")->GetComponent<eng::Camera>()->backgroundColor = {0.7f, 0.6f, 0.1f, 1};
   RunFrames(3);
   EXPECT_TRUE(Near(eng::Graphics::Of(engine()).Screen().GetPixel(kWidth - 5, 4), {0.7f, 0.6f, 0.1f, 1}, 0.01f));
