@@ -46,53 +46,87 @@ eng::Vec2 Turn(eng::Vec2 local, float yaw) {
   return {w.x, w.z};
 }
 
-// The island's shape before flats: the coast, hills, ridges and cliffs.
+// A lane of values worked out point by point.
+template <class F>
+Lanes Each(F f) {
+  Lanes out;
+  for (int k = 0; k < 4; ++k) out[static_cast<size_t>(k)] = f(static_cast<size_t>(k));
+  return out;
+}
+Lanes Same(float v) { return {v, v, v, v}; }
+
+// The island's shape before flats: the coast, hills, ridges and cliffs. Worked out four
+// points at a time (the noise's lanes); a single point is a lane of four copies.
 class Shaper {
  public:
   explicit Shaper(uint32_t seed) : coast_(seed), hills_(seed + 1), ridge_(seed + 2), cliff_(seed + 3), detail_(seed + 4) {}
 
   // Metres inland from the coast; negative out at sea.
-  float Inland(float x, float z) const { return Inland(x, z, Bearing(x, z)); }
+  float Inland(float x, float z) const { return CoastAt(Same(x), Same(z)).inland[0]; }
   // 0 where the coast is a beach, 1 where it is a cliff.
-  float Cliffness(float x, float z) const { return Cliffness(Bearing(x, z)); }
-  float Height(float x, float z) const {
-    const Angle a = Bearing(x, z);
-    float s = Inland(x, z, a);
-    float cliff = Cliffness(a);
-    if (s < 0) return -(9 + 6 * cliff) * Smooth(-s / (70 - 45 * cliff));
-    float beach = 2.2f * Smooth(s / 35);
-    float inland = Smooth((s - 15) / 140);
-    float hills = 7 + 6 * hills_.Fbm(x / 260, z / 260, 3);
-    float ridgeMask = Smooth((ridge_.At(x / 520 + 2, z / 520 + 9) + 0.05f) / 0.35f);
-    float ridges = 26 * ridge_.Ridge(x / 330 + 3, z / 330 - 7, 3) * ridgeMask;
-    float h = beach + inland * (hills + ridges + 1.5f * detail_.Fbm(x / 40, z / 40, 2));
-    h = std::max(h, cliff * (12 + 4 * detail_.At(x / 60, z / 60)) * Smooth(s / 11));
-    // North of the landing flat the ground climbs steadily to a ridge: the plane's jump
-    // window lies over it, and the canopy opens 75 m above it and glides down onto the flat.
-    float climb = kLandingFlat.height + 0.155f * std::clamp(z - 650, 0.0f, 150.0f) + 0.09f * std::max(0.0f, z - 800);
-    float slope = (1 - Smooth((std::abs(x - 500) - 50) / 110)) * Smooth((z - 600) / 40) * (1 - Smooth((z - 880) / 50));
-    return Lerp(h, climb, slope);
+  float Cliffness(float x, float z) const { return CoastAt(Same(x), Same(z)).cliff[0]; }
+  float Height(float x, float z) const { return Height(Same(x), Same(z))[0]; }
+  Lanes Height(const Lanes& x, const Lanes& z) const {
+    const Coast c = CoastAt(x, z);
+    Lanes out;
+    // The hills and ridges only matter on land; four points out at sea skip them.
+    if (std::all_of(c.inland.begin(), c.inland.end(), [](float s) { return s < 0; })) {
+      for (size_t k = 0; k < 4; ++k) out[k] = Sea(c.inland[k], c.cliff[k]);
+      return out;
+    }
+    const Lanes hills = hills_.Fbm(Each([&](size_t k) { return x[k] / 260; }), Each([&](size_t k) { return z[k] / 260; }), 3);
+    const Lanes mask = ridge_.At(Each([&](size_t k) { return x[k] / 520 + 2; }), Each([&](size_t k) { return z[k] / 520 + 9; }));
+    const Lanes ridge = ridge_.Ridge(Each([&](size_t k) { return x[k] / 330 + 3; }), Each([&](size_t k) { return z[k] / 330 - 7; }), 3);
+    const Lanes detail = detail_.Fbm(Each([&](size_t k) { return x[k] / 40; }), Each([&](size_t k) { return z[k] / 40; }), 2);
+    const Lanes rock = detail_.At(Each([&](size_t k) { return x[k] / 60; }), Each([&](size_t k) { return z[k] / 60; }));
+    for (size_t k = 0; k < 4; ++k) {
+      float s = c.inland[k];
+      float cliff = c.cliff[k];
+      if (s < 0) {
+        out[k] = Sea(s, cliff);
+        continue;
+      }
+      float beach = 2.2f * Smooth(s / 35);
+      float inland = Smooth((s - 15) / 140);
+      float hillsHere = 7 + 6 * hills[k];
+      float ridgeMask = Smooth((mask[k] + 0.05f) / 0.35f);
+      float ridges = 26 * ridge[k] * ridgeMask;
+      float h = beach + inland * (hillsHere + ridges + 1.5f * detail[k]);
+      h = std::max(h, cliff * (12 + 4 * rock[k]) * Smooth(s / 11));
+      // North of the landing flat the ground climbs steadily to a ridge: the plane's jump
+      // window lies over it, and the canopy opens 75 m above it and glides down onto the flat.
+      float climb = kLandingFlat.height + 0.155f * std::clamp(z[k] - 650, 0.0f, 150.0f) + 0.09f * std::max(0.0f, z[k] - 800);
+      float slope = (1 - Smooth((std::abs(x[k] - 500) - 50) / 110)) * Smooth((z[k] - 600) / 40) * (1 - Smooth((z[k] - 880) / 50));
+      out[k] = Lerp(h, climb, slope);
+    }
+    return out;
   }
   const Noise2& Detail() const { return detail_; }
 
  private:
-  // The bearing of (x, z) from the island's middle, its cosine and sine: the coast and the
-  // cliffs both follow it, so a height works it out once.
-  struct Angle {
-    float cos, sin;
+  struct Coast {
+    Lanes inland, cliff;
   };
-  static Angle Bearing(float x, float z) {
-    float a = std::atan2(z - kCentre, x - kCentre);
-    return {std::cos(a), std::sin(a)};
+  // The coast and the cliffs both follow the bearing from the island's middle.
+  Coast CoastAt(const Lanes& x, const Lanes& z) const {
+    Lanes cos, sin;
+    for (size_t k = 0; k < 4; ++k) {
+      float a = std::atan2(z[k] - kCentre, x[k] - kCentre);
+      cos[k] = std::cos(a);
+      sin[k] = std::sin(a);
+    }
+    const Lanes round = coast_.Fbm(Each([&](size_t k) { return 1.2f * cos[k] + 5; }), Each([&](size_t k) { return 1.2f * sin[k] + 5; }), 3);
+    const Lanes wiggle = coast_.Fbm(Each([&](size_t k) { return x[k] / 110; }), Each([&](size_t k) { return z[k] / 110; }), 2);
+    const Lanes cliff = cliff_.At(Each([&](size_t k) { return 1.9f * cos[k] + 11; }), Each([&](size_t k) { return 1.9f * sin[k] - 3; }));
+    Coast c;
+    for (size_t k = 0; k < 4; ++k) {
+      float coast = 420 + 85 * round[k] + 20 * wiggle[k];
+      c.inland[k] = coast - Hypot(x[k] - kCentre, z[k] - kCentre);
+      c.cliff[k] = Smooth((cliff[k] - 0.2f) / 0.2f);
+    }
+    return c;
   }
-  float Inland(float x, float z, Angle a) const {
-    float dx = x - kCentre, dz = z - kCentre;
-    float coast = 420 + 85 * coast_.Fbm(1.2f * a.cos + 5, 1.2f * a.sin + 5, 3) + 20 * coast_.Fbm(x / 110, z / 110, 2);
-    return coast - Hypot(dx, dz);
-  }
-  float Cliffness(Angle a) const {
-    return Smooth((cliff_.At(1.9f * a.cos + 11, 1.9f * a.sin - 3) - 0.2f) / 0.2f);
-  }
+  static float Sea(float s, float cliff) { return -(9 + 6 * cliff) * Smooth(-s / (70 - 45 * cliff)); }
 
   Noise2 coast_, hills_, ridge_, cliff_, detail_;
 };
@@ -297,16 +331,21 @@ IslandLayout MakeIsland(uint32_t seed) {
   field->resolutionX = field->resolutionZ = kResolution;
   field->size = {kIslandSize, 0, kIslandSize};
   field->heights.resize(static_cast<size_t>(kResolution) * kResolution);
+  // Four samples of a row at a time (the last four of a row repeat its last sample).
+  auto rowOfFour = [](int xi) { return Each([&](size_t k) { return std::min(xi + static_cast<int>(k), kResolution - 1) * kStep; }); };
   for (int zi = 0; zi < kResolution; ++zi) {
-    for (int xi = 0; xi < kResolution; ++xi) {
-      float x = xi * kStep, z = zi * kStep;
-      float h = shape.Height(x, z);
-      for (const FlatSpot& f : layout.flats) {
-        float d = Hypot(x - f.x, z - f.z);
-        if (d > f.radius + 40) continue;
-        h += (f.height - h) * (1 - Smooth((d - f.radius) / 40));
+    const float z = zi * kStep;
+    for (int x0 = 0; x0 < kResolution; x0 += 4) {
+      const Lanes xs = rowOfFour(x0), heights = shape.Height(xs, Same(z));
+      for (int xi = x0; xi < std::min(x0 + 4, kResolution); ++xi) {
+        float x = xs[static_cast<size_t>(xi - x0)], h = heights[static_cast<size_t>(xi - x0)];
+        for (const FlatSpot& f : layout.flats) {
+          float d = Hypot(x - f.x, z - f.z);
+          if (d > f.radius + 40) continue;
+          h += (f.height - h) * (1 - Smooth((d - f.radius) / 40));
+        }
+        field->heights[static_cast<size_t>(zi) * kResolution + xi] = h;
       }
-      field->heights[static_cast<size_t>(zi) * kResolution + xi] = h;
     }
   }
   layout.field = field;
@@ -340,13 +379,31 @@ IslandLayout MakeIsland(uint32_t seed) {
   // the beaches, pines up high.
   constexpr float kTreeCell = 7.5f;
   int cells = static_cast<int>(kIslandSize / kTreeCell);
+  auto treeAt = [&](int cx, int cz) {
+    return eng::Vec2((cx + 0.15f + 0.7f * Hash01(cx, cz, seed)) * kTreeCell, (cz + 0.15f + 0.7f * Hash01(cx, cz, seed + 1)) * kTreeCell);
+  };
   for (int cz = 0; cz < cells; ++cz) {
+    // The forest's and the kinds' noise for four cells at a time.
+    Lanes forestAt{}, kindAt{};
     for (int cx = 0; cx < cells; ++cx) {
-      float x = (cx + 0.15f + 0.7f * Hash01(cx, cz, seed)) * kTreeCell;
-      float z = (cz + 0.15f + 0.7f * Hash01(cx, cz, seed + 1)) * kTreeCell;
+      const size_t k = static_cast<size_t>(cx % 4);
+      if (k == 0) {
+        Lanes xs, zs;
+        for (size_t i = 0; i < 4; ++i) {
+          const eng::Vec2 p = treeAt(std::min(cx + static_cast<int>(i), cells - 1), cz);
+          xs[i] = p.x;
+          zs[i] = p.y;
+        }
+        const Lanes broad = forests.Fbm(Each([&](size_t i) { return xs[i] / 190; }), Each([&](size_t i) { return zs[i] / 190; }), 3);
+        const Lanes patch = forests.At(Each([&](size_t i) { return xs[i] / 45; }), Each([&](size_t i) { return zs[i] / 45; }));
+        forestAt = Each([&](size_t i) { return broad[i] + 0.3f * patch[i]; });
+        kindAt = biome.At(Each([&](size_t i) { return xs[i] / 120; }), Each([&](size_t i) { return zs[i] / 120; }));
+      }
+      const eng::Vec2 at = treeAt(cx, cz);
+      float x = at.x, z = at.y;
       float h = layout.HeightAt(x, z);
       if (h < 1.2f) continue;
-      float forest = forests.Fbm(x / 190, z / 190, 3) + 0.3f * forests.At(x / 45, z / 45);
+      float forest = forestAt[k];
       float chance = forest > 0.02f ? 0.8f : 0.03f;
       bool coastal = h < 4.5f && shape.Inland(x, z) < 70;
       if (coastal) chance = 0.09f;
@@ -356,7 +413,7 @@ IslandLayout MakeIsland(uint32_t seed) {
       t.position = {x, h, z};
       t.yaw = Hash01(cx, cz, seed + 3) * 360;
       t.scale = 0.8f + 0.45f * Hash01(cx, cz, seed + 4);
-      float pick = biome.At(x / 120, z / 120) + 0.4f * (Hash01(cx, cz, seed + 5) - 0.5f);
+      float pick = kindAt[k] + 0.4f * (Hash01(cx, cz, seed + 5) - 0.5f);
       if (coastal) t.kind = static_cast<int>(TreeKind::Palm);
       else if (h > 20 || pick > 0.2f) t.kind = static_cast<int>(TreeKind::Pine);
       else if (pick < -0.15f) t.kind = static_cast<int>(TreeKind::Birch);
@@ -428,18 +485,27 @@ IslandLayout MakeIsland(uint32_t seed) {
   // Colours at the field's samples first, blended to the texels after: far fewer noise calls.
   std::vector<eng::Color> atSample(static_cast<size_t>(kResolution) * kResolution);
   for (int zi = 0; zi < kResolution; ++zi) {
+    const float z = zi * kStep;
+    Lanes drySoil{}, dirt{}, shade{};
     for (int xi = 0; xi < kResolution; ++xi) {
-      float x = xi * kStep, z = zi * kStep;
+      const size_t k = static_cast<size_t>(xi % 4);
+      if (k == 0) {
+        const Lanes xs = rowOfFour(xi);
+        drySoil = biome.Fbm(Each([&](size_t i) { return xs[i] / 150 + 4; }), Same(z / 150), 2);
+        dirt = patches.Fbm(Each([&](size_t i) { return xs[i] / 60; }), Same(z / 60), 2);
+        shade = shape.Detail().At(Each([&](size_t i) { return xs[i] / 9; }), Same(z / 9));
+      }
+      float x = xi * kStep;
       float h = field->At(xi, zi);
       float s = slope(x, z);
-      float dry = 0.75f * Smooth((biome.Fbm(x / 150 + 4, z / 150, 2) + 0.05f) / 0.4f) + 0.4f * Smooth((h - 20) / 12);
+      float dry = 0.75f * Smooth((drySoil[k] + 0.05f) / 0.4f) + 0.4f * Smooth((h - 20) / 12);
       eng::Color c = Mix(kGrass, kDryGrass, std::min(1.0f, dry));
-      c = Mix(c, kDirt, 0.7f * Smooth((patches.Fbm(x / 60, z / 60, 2) - 0.3f) / 0.15f));
+      c = Mix(c, kDirt, 0.7f * Smooth((dirt[k] - 0.3f) / 0.15f));
       c = Mix(c, kSand, 1 - Smooth((h - 1.4f) / 1.4f));
       c = Mix(c, kWetSand, 1 - Smooth((h + 0.2f) / 0.8f));
       c = Mix(c, kRock, Smooth((s - 0.5f) / 0.3f));
       c = Mix(c, kCliff, Smooth((s - 0.95f) / 0.35f));
-      float v = 0.93f + 0.1f * shape.Detail().At(x / 9, z / 9);
+      float v = 0.93f + 0.1f * shade[k];
       atSample[static_cast<size_t>(zi) * kResolution + xi] = Scale(c, v);
     }
   }

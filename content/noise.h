@@ -6,18 +6,24 @@
 
 namespace content {
 
+// Four points worked out side by side; each lane holds exactly what the one-point call
+// gives for that point. The island's generation samples whole rows of points this way.
+using Lanes = std::array<float, 4>;
+
 class Noise2 {
  public:
   explicit Noise2(uint32_t seed);
   // About -1..1, smooth, one feature per unit.
   float At(float x, float y) const;
+  Lanes At(const Lanes& x, const Lanes& y) const;
   // Octaves of At, each twice the frequency and half the weight; about -1..1.
   float Fbm(float x, float y, int octaves) const;
+  Lanes Fbm(const Lanes& x, const Lanes& y, int octaves) const;
   // Sharp crests where At crosses zero: 0 (valleys) .. 1 (crests).
   float Ridge(float x, float y, int octaves) const;
+  Lanes Ridge(const Lanes& x, const Lanes& y, int octaves) const;
 
  private:
-  float Grad(int hash, float x, float y) const;
   std::array<uint8_t, 512> perm_{};
 };
 

@@ -97,6 +97,31 @@ TEST(IslandLayoutTest, IsTheSameEveryTimeWithACoastSettlementsRoadsAndAClearLand
   EXPECT_TRUE(a.IsClear(spot, 1));
 }
 
+// FNV-1a over the generated island: its heights, where every tree, rock, bush and building
+// stands, the ground's colours and the map picture, byte for byte.
+uint64_t Fingerprint(const content::IslandLayout& layout) {
+  uint64_t h = 14695981039346656037ull;
+  auto add = [&](const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  add(layout.field->heights.data(), layout.field->heights.size() * sizeof(float));
+  for (const auto* things : {&layout.trees, &layout.rocks, &layout.decor, &layout.buildings})
+    add(things->data(), things->size() * sizeof(content::Placed));
+  add(layout.ground.data(), layout.ground.size() * sizeof(eng::Color));
+  auto picture = content::MakeMapPicture(layout, content::kMapPictureSize);
+  add(picture->Pixels().data(), picture->Pixels().size());
+  return h;
+}
+
+// The island of a seed never changes, however its generation is worked out: these are the
+// prints of the shipped seed's island and of seed 7's. A change that means to alter the
+// island updates them and says so.
+TEST(IslandLayoutTest, EachSeedsIslandStaysExactlyTheSame) {
+  EXPECT_EQ(Fingerprint(Island()), 0xdbaf35f31008c70bull);
+  EXPECT_EQ(Fingerprint(content::MakeIsland(7)), 0x64a6f7b42f60fa41ull);
+}
+
 TEST(IslandLayoutTest, GroundColoursAndTheMapPictureFollowTheLand) {
   const content::IslandLayout& a = Island();
   const int n = content::kGroundMapSize;
