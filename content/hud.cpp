@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/ui.h"
+#include "noise.h"
 #include "shell_templates.h"
 
 namespace content::hud {
@@ -19,9 +21,10 @@ std::shared_ptr<eng::Sprite> Disc(eng::Color fill, eng::Color ring) {
   auto texture = std::make_shared<eng::Texture>(kArtSize, kArtSize);
   texture->name = "RoundButton";
   const float r = kArtSize * 0.5f;
-  for (int y = 0; y < kArtSize; ++y)
+  std::vector<eng::Color> row(kArtSize);
+  for (int y = 0; y < kArtSize; ++y) {
     for (int x = 0; x < kArtSize; ++x) {
-      float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
+      float d = Hypot(x + 0.5f - r, y + 0.5f - r);
       float outside = std::clamp(d - (r - 1), 0.0f, 1.0f);           // 1 beyond the rim
       float inRing = std::clamp(d - (r - 1 - kRingWidth), 0.0f, 1.0f);  // 1 in the ring
       eng::Color c = ring;
@@ -33,8 +36,10 @@ std::shared_ptr<eng::Sprite> Disc(eng::Color fill, eng::Color ring) {
         c.b = ring.b * k + fill.b * (1 - k);
       }
       c.a *= 1 - outside;
-      texture->SetPixel(x, y, c);
+      row[static_cast<size_t>(x)] = c;
     }
+    texture->SetPixels(y, row.data(), kArtSize);
+  }
   return eng::Sprite::Create(texture, {0, 0, kArtSize, kArtSize});
 }
 

@@ -135,17 +135,27 @@ void Append(eng::Mesh& into, const eng::Mesh& part, V offset, float yaw, float s
 void MergedDecor(eng::Engine& engine, eng::Transform& parent, const IslandLayout& layout, DecorKind kind,
                  const KindMeshes& meshes, float cell, float reach) {
   int cells = static_cast<int>(std::ceil(kIslandSize / cell));
+  auto cellOf = [&](const Placed& d) {
+    int cx = std::clamp(static_cast<int>(d.position.x / cell), 0, cells - 1);
+    int cz = std::clamp(static_cast<int>(d.position.z / cell), 0, cells - 1);
+    return cz * cells + cx;
+  };
+  // How many land in each cell first, so each cell's mesh is sized once.
+  std::map<int, size_t> counts;
+  for (const Placed& d : layout.decor)
+    if (d.kind == static_cast<int>(kind)) ++counts[cellOf(d)];
   std::map<int, std::shared_ptr<eng::Mesh>> merged;
   for (const Placed& d : layout.decor) {
     if (d.kind != static_cast<int>(kind)) continue;
-    int cx = std::clamp(static_cast<int>(d.position.x / cell), 0, cells - 1);
-    int cz = std::clamp(static_cast<int>(d.position.z / cell), 0, cells - 1);
-    auto& mesh = merged[cz * cells + cx];
+    const int index = cellOf(d);
+    auto& mesh = merged[index];
     if (!mesh) {
       mesh = std::make_shared<eng::Mesh>();
       mesh->name = meshes.near->name + "Cell";
+      mesh->vertices.reserve(counts[index] * meshes.near->vertices.size());
+      mesh->indices.reserve(counts[index] * meshes.near->indices.size());
     }
-    V middle((cx + 0.5f) * cell, 0, (cz + 0.5f) * cell);
+    V middle((index % cells + 0.5f) * cell, 0, (index / cells + 0.5f) * cell);
     Append(*mesh, *meshes.near, d.position - middle, d.yaw, d.scale);
   }
   auto material = KindMaterial("Decor/" + meshes.near->name);
