@@ -147,6 +147,49 @@ TEST_F(PhysicsTest, TriggersReportEnterStayExitForAKinematicBodyMovedByItsTransf
   EXPECT_EQ(Count("Zone enter Mover"), 0);  // a trigger never collides
 }
 
+// A trigger that stands still is not looked at again until it or what it touches moves
+// far enough to matter: it must still hear every step's stay, leave on the step its gap to
+// the ground passes the contact offset (1 cm) however slowly it creeps, and leave at once
+// when the ground under it moves away.
+TEST_F(PhysicsTest, AStillTriggerStaysTouchingAndLeavesOnTheStepItsGapPassesTheOffset) {
+  SceneObject& ground = Ground();  // top at y = 0
+  SceneObject& volume = Make("Volume", {0, 0.45f, 0});
+  auto* box = volume.AddComponent<BoxCollider>();
+  box->SetSize({1, 1, 1});
+  box->SetTrigger(true);
+  volume.AddComponent<Rigidbody>()->SetKinematic(true);
+  Listen(volume);
+  RunFrames(50);
+  EXPECT_EQ(Count("Volume trigger-enter Ground"), 1);
+  EXPECT_EQ(Count("Volume trigger-stay Ground"), 49) << "a stay every step while it stands still";
+
+  // Up a millimetre a step: touching while the gap is under the offset, gone after it.
+  int left = -1;
+  for (int step = 0; step < 100 && left < 0; ++step) {
+    volume.GetTransform().Translate({0, 0.001f, 0}, Space::World);
+    const int stays = Count("Volume trigger-stay Ground");
+    RunFrames(1);
+    const float gap = volume.GetTransform().Position().y - 0.5f;
+    const bool stayed = Count("Volume trigger-stay Ground") > stays;
+    if (Count("Volume trigger-exit Ground") > 0) left = step;
+    if (gap < 0.0095f) {
+      EXPECT_TRUE(stayed) << "gap " << gap;
+    }
+    if (gap > 0.0105f) {
+      EXPECT_GE(left, 0) << "gap " << gap;
+    }
+  }
+  EXPECT_NEAR(volume.GetTransform().Position().y - 0.5f, 0.01f, 0.0015f) << "left at the offset";
+
+  // Back down into the ground, still a while, then the ground drops away beneath it.
+  volume.GetTransform().SetPosition({0, 0.45f, 0});
+  RunFrames(20);
+  ASSERT_EQ(Count("Volume trigger-enter Ground"), 2);
+  ground.GetTransform().Translate({0, -1, 0}, Space::World);
+  RunFrames(1);
+  EXPECT_EQ(Count("Volume trigger-exit Ground"), 2);
+}
+
 TEST_F(PhysicsTest, ABodyFallsThroughATriggerAndLandsBelow) {
   Ground();
   SceneObject& zone = Make("Zone", {0, 2, 0});

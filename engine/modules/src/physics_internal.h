@@ -195,6 +195,14 @@ struct World {
   // to neither side skip the narrow phase (checked every step, so a callback added later
   // lets the pair back in at the next one).
   bool ContactsMatter(const btCollisionObject* o) const;
+  // Pairs no solver reads (neither side a body of Bullet's: a trigger and a collider or
+  // another trigger) are looked at again only when the answer may have changed: with the
+  // same shapes, algorithm and contact points as last time, and both sides moved too
+  // little since then for the pair to start or stop touching, the last points stand.
+  bool StillUnmoved(const btBroadphasePair& pair) const;
+  void RememberUnmoved(const btBroadphasePair& pair);
+  // Forgets the pairs not met in this step's narrow phase; once a step.
+  void ForgetUnmetPairs();
 
   void ApplyDamping(BodyEntry& b, float dt);
   void ApplyFactors(BodyEntry& b);
@@ -247,6 +255,20 @@ struct World {
   bool destroyScan_ = true;  // something registered while being destroyed
   bool dirty_ = false;
   bool bodiesChanged_ = false;  // every collider's body must be looked up again
+  struct StillPair {
+    const btCollisionAlgorithm* algorithm;
+    const btCollisionObject *a, *b;
+    const btCollisionShape *shapeA, *shapeB;
+    float reachA, reachB;  // each shape's farthest point from its object's origin
+    btTransform at, bt;    // the poses the narrow phase last saw
+    const btPersistentManifold* manifold;
+    int points;
+    float nearest;  // the nearest point's distance then
+    uint64_t step;  // the narrow phase that last met it
+  };
+  std::vector<StillPair> stillPairs_;
+  uint64_t narrowStep_ = 0;
+  const StillPair* FindStill(const btBroadphasePair& pair) const;
 };
 
 // Bullet's raycast vehicle with our tyre model: grip from each wheel's forward and sideways

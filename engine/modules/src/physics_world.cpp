@@ -18,6 +18,9 @@ namespace {
 
 // A pair counts as touching while any of its points is closer than this.
 constexpr float kContactOffset = 0.01f;
+// How much nearer than its nearest point a pair left unlooked-at must stay to the contact
+// offset's line: room for the narrow phase's own error.
+constexpr float kStillSlack = 0.002f;
 
 // Pairs whose contact points and algorithms Bullet keeps in its pools (more take the heap):
 // a match touches a few dozen at a time, far from Bullet's default of 4,096, which holds
@@ -55,7 +58,32 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDisp
     }
     return;
   }
+  if (world->StillUnmoved(pair)) return;
   btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  world->RememberUnmoved(pair);
+}
+
+// How far any point of a shape can have gone between two poses of its object: the origin's
+// move and the turn's at the shape's farthest reach (`reach` from the object's origin).
+float MotionBound(const btTransform& was, const btTransform& now, float reach) {
+  float turned = 0;
+  for (int r = 0; r < 3; ++r) turned += (now.getBasis()[r] - was.getBasis()[r]).length2();
+  return (now.getOrigin() - was.getOrigin()).length() + std::sqrt(turned) * reach;
+}
+
+float Reach(const btCollisionShape& shape) {
+  btVector3 centre;
+  btScalar radius;
+  shape.getBoundingSphere(centre, radius);
+  return centre.length() + radius;
+}
+
+// The pair's one contact manifold, or null when its algorithm keeps none or several.
+const btPersistentManifold* OnlyManifold(const btBroadphasePair& pair) {
+  if (!pair.m_algorithm) return nullptr;
+  btManifoldArray manifolds;
+  pair.m_algorithm->getAllContactManifolds(manifolds);
+  return manifolds.size() == 1 ? manifolds[0] : nullptr;
 }
 
 }  // namespace
@@ -635,6 +663,7 @@ void World::Step(float dt) {
   for (auto& b : bodies)
     if (b->vehicle) b->vehicle->updateVehicle(dt);
   dynamics->stepSimulation(dt, 0, dt);
+  ForgetUnmetPairs();
   WriteBack();
   Gather();
   contacts.Deliver();
@@ -784,6 +813,65 @@ bool World::ContactsMatter(const btCollisionObject* o) const {
   }
   if (!body) return false;
   return !body->rb->IsKinematic() || ListensToContacts(body->rb->Object());
+}
+
+const World::StillPair* World::FindStill(const btBroadphasePair& pair) const {
+  for (const StillPair& p : stillPairs_)
+    if (p.algorithm == pair.m_algorithm) return &p;
+  return nullptr;
+}
+
+bool World::StillUnmoved(const btBroadphasePair& pair) const {
+  const StillPair* p = pair.m_algorithm ? FindStill(pair) : nullptr;
+  if (!p) return false;
+  auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const btPersistentManifold* m = OnlyManifold(pair);
+  if (p->a != a || p->b != b || p->shapeA != a->getCollisionShape() || p->shapeB != b->getCollisionShape() ||
+      p->manifold != m || !m || m->getNumContacts() != p->points)
+    return false;
+  // What such a pair tells is whether it touches: whether its nearest point lies closer
+  // than the contact offset. Neither side can have come nearer or gone farther than it
+  // moved, so the answer stands while the sides' moves since the last look stay well
+  // inside the nearest point's distance from the offset (a body at rest still trembles
+  // by a few billionths). Without points nothing bounds the distance: only standing
+  // exactly still keeps the answer.
+  const float moved = MotionBound(p->at, a->getWorldTransform(), p->reachA) + MotionBound(p->bt, b->getWorldTransform(), p->reachB);
+  if (p->points == 0 ? moved != 0 : moved > std::abs(p->nearest - kContactOffset) - kStillSlack) return false;
+  const_cast<StillPair*>(p)->step = narrowStep_;
+  return true;
+}
+
+void World::RememberUnmoved(const btBroadphasePair& pair) {
+  auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  // Only pairs without a body of Bullet's: a body's contacts feed the solver.
+  if (btRigidBody::upcast(a) || btRigidBody::upcast(b)) return;
+  const btPersistentManifold* m = OnlyManifold(pair);
+  if (!m) return;
+  StillPair* p = const_cast<StillPair*>(FindStill(pair));
+  if (!p || p->a != a || p->b != b || p->shapeA != a->getCollisionShape() || p->shapeB != b->getCollisionShape()) {
+    if (!p) p = &stillPairs_.emplace_back();
+    p->reachA = Reach(*a->getCollisionShape());
+    p->reachB = Reach(*b->getCollisionShape());
+  }
+  p->algorithm = pair.m_algorithm;
+  p->a = a;
+  p->b = b;
+  p->shapeA = a->getCollisionShape();
+  p->shapeB = b->getCollisionShape();
+  p->at = a->getWorldTransform();
+  p->bt = b->getWorldTransform();
+  p->manifold = m;
+  p->points = m->getNumContacts();
+  p->nearest = BT_LARGE_FLOAT;
+  for (int i = 0; i < p->points; ++i) p->nearest = std::min(p->nearest, m->getContactPoint(i).getDistance());
+  p->step = narrowStep_;
+}
+
+void World::ForgetUnmetPairs() {
+  std::erase_if(stillPairs_, [&](const StillPair& p) { return p.step != narrowStep_; });
+  ++narrowStep_;
 }
 
 bool World::CastMayHit(const btCollisionObject* o, LayerMask mask, bool triggers) const {
