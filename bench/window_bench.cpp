@@ -54,7 +54,10 @@ void RunWindowMatch(benchmark::State& state, int participants) {
   if (!view) return;
   if (!bench::StartMatch(engine)) return state.SkipWithError("the match did not start from the menu");
   engine.Find("PlaneDirector")->GetComponent<PlaneController>()->StartFreefall();
+  // The descent at the largest time scale: the same fall in a hundredth of the drawn frames.
+  engine.SetTimeScale(eng::kMaxTimeScale);
   for (int i = 0; i < 6000 && !(DataItem::Instance && DataItem::Instance->isGameStart); ++i) engine.Step();
+  engine.SetTimeScale(1);
   if (!DataItem::Instance || !DataItem::Instance->isGameStart) return state.SkipWithError("the player never landed");
   engine.RunSeconds(2);
   // A fight on screen: every other character brought to 12..40 m in front of the player's
