@@ -509,11 +509,23 @@ IslandLayout MakeIsland(uint32_t seed) {
       atSample[static_cast<size_t>(zi) * kResolution + xi] = Scale(c, v);
     }
   }
+  // Where each texel's middle falls between the samples: the same along both axes.
+  struct Between {
+    int i;
+    float t;
+  };
+  std::vector<Between> between(static_cast<size_t>(n));
+  for (int t = 0; t < n; ++t) {
+    float f = (t + 0.5f) * texel / kStep;
+    int i = std::min(static_cast<int>(f), kResolution - 2);
+    between[static_cast<size_t>(t)] = {i, f - i};
+  }
   for (int ty = 0; ty < n; ++ty) {
+    const int z0 = between[static_cast<size_t>(ty)].i;
+    const float w = between[static_cast<size_t>(ty)].t;
     for (int tx = 0; tx < n; ++tx) {
-      float fx = (tx + 0.5f) * texel / kStep, fz = (ty + 0.5f) * texel / kStep;
-      int x0 = std::min(static_cast<int>(fx), kResolution - 2), z0 = std::min(static_cast<int>(fz), kResolution - 2);
-      float u = fx - x0, w = fz - z0;
+      const int x0 = between[static_cast<size_t>(tx)].i;
+      const float u = between[static_cast<size_t>(tx)].t;
       auto S = [&](int x, int z) { return atSample[static_cast<size_t>(z) * kResolution + x]; };
       eng::Color c = Mix(Mix(S(x0, z0), S(x0 + 1, z0), u), Mix(S(x0, z0 + 1), S(x0 + 1, z0 + 1), u), w);
       float grain = 0.95f + 0.08f * Hash01(tx, ty, seed + 40);
@@ -660,9 +672,13 @@ std::shared_ptr<eng::Texture> MakeMapPicture(const IslandLayout& layout, int siz
   };
   std::vector<Around> columns(static_cast<size_t>(size));
   for (int x = 0; x < size; ++x) columns[static_cast<size_t>(x)] = around(x, f.size.x, f.resolutionX);
+  // The ground map's texel under each pixel, by column and by row.
+  std::vector<int> groundAt(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i) groundAt[static_cast<size_t>(i)] = std::min(n - 1, i * n / size);
   std::vector<eng::Color> row(static_cast<size_t>(size));
   for (int y = 0; y < size; ++y) {
     const Around r = around(y, f.size.z, f.resolutionZ);
+    const eng::Color* groundRow = &layout.ground[static_cast<size_t>(groundAt[static_cast<size_t>(y)]) * n];
     for (int x = 0; x < size; ++x) {
       const Around& c0 = columns[static_cast<size_t>(x)];
       float h = Bilinear(f, c0.at, r.at);
@@ -672,8 +688,7 @@ std::shared_ptr<eng::Texture> MakeMapPicture(const IslandLayout& layout, int siz
         c = Mix(kShallowWater, kDeepWater, Smooth(depth / 7));
         if (depth < 0.35f) c = Mix(c, kFoam, 0.6f);
       } else {
-        int gx = std::min(n - 1, x * n / size), gy = std::min(n - 1, y * n / size);
-        c = layout.ground[static_cast<size_t>(gy) * n + gx];
+        c = groundRow[groundAt[static_cast<size_t>(x)]];
         float dx = Bilinear(f, c0.ahead, r.at) - Bilinear(f, c0.behind, r.at);
         float dz = Bilinear(f, c0.at, r.ahead) - Bilinear(f, c0.at, r.behind);
         eng::Vec3 normal = glm::normalize(eng::Vec3(-dx, 2 * cell, -dz));

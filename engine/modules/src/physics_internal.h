@@ -199,7 +199,7 @@ struct World {
   // another trigger) are looked at again only when the answer may have changed: with the
   // same shapes, algorithm and contact points as last time, and both sides moved too
   // little since then for the pair to start or stop touching, the last points stand.
-  bool StillUnmoved(const btBroadphasePair& pair) const;
+  bool StillUnmoved(const btBroadphasePair& pair);
   void RememberUnmoved(const btBroadphasePair& pair);
   // Forgets the pairs not met in this step's narrow phase; once a step.
   void ForgetUnmetPairs();
@@ -256,7 +256,6 @@ struct World {
   bool dirty_ = false;
   bool bodiesChanged_ = false;  // every collider's body must be looked up again
   struct StillPair {
-    const btCollisionAlgorithm* algorithm;
     const btCollisionObject *a, *b;
     const btCollisionShape *shapeA, *shapeB;
     float reachA, reachB;  // each shape's farthest point from its object's origin
@@ -266,9 +265,10 @@ struct World {
     float nearest;  // the nearest point's distance then
     uint64_t step;  // the narrow phase that last met it
   };
-  std::vector<StillPair> stillPairs_;
+  std::unordered_map<const btCollisionAlgorithm*, StillPair> stillPairs_;  // by the pair's algorithm
   uint64_t narrowStep_ = 0;
-  const StillPair* FindStill(const btBroadphasePair& pair) const;
+  btManifoldArray manifolds_;  // scratch for OnlyManifold
+  const btPersistentManifold* OnlyManifold(const btBroadphasePair& pair);
 };
 
 // Bullet's raycast vehicle with our tyre model: grip from each wheel's forward and sideways

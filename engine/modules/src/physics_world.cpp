@@ -78,14 +78,6 @@ float Reach(const btCollisionShape& shape) {
   return centre.length() + radius;
 }
 
-// The pair's one contact manifold, or null when its algorithm keeps none or several.
-const btPersistentManifold* OnlyManifold(const btBroadphasePair& pair) {
-  if (!pair.m_algorithm) return nullptr;
-  btManifoldArray manifolds;
-  pair.m_algorithm->getAllContactManifolds(manifolds);
-  return manifolds.size() == 1 ? manifolds[0] : nullptr;
-}
-
 }  // namespace
 
 void DynamicsWorld::addCollisionObject(btCollisionObject* o, int group, int mask) {
@@ -815,20 +807,24 @@ bool World::ContactsMatter(const btCollisionObject* o) const {
   return !body->rb->IsKinematic() || ListensToContacts(body->rb->Object());
 }
 
-const World::StillPair* World::FindStill(const btBroadphasePair& pair) const {
-  for (const StillPair& p : stillPairs_)
-    if (p.algorithm == pair.m_algorithm) return &p;
-  return nullptr;
+// The pair's one contact manifold, or null when its algorithm keeps none or several.
+const btPersistentManifold* World::OnlyManifold(const btBroadphasePair& pair) {
+  if (!pair.m_algorithm) return nullptr;
+  manifolds_.resize(0);
+  pair.m_algorithm->getAllContactManifolds(manifolds_);
+  return manifolds_.size() == 1 ? manifolds_[0] : nullptr;
 }
 
-bool World::StillUnmoved(const btBroadphasePair& pair) const {
-  const StillPair* p = pair.m_algorithm ? FindStill(pair) : nullptr;
-  if (!p) return false;
+bool World::StillUnmoved(const btBroadphasePair& pair) {
+  if (!pair.m_algorithm || stillPairs_.empty()) return false;
+  auto found = stillPairs_.find(pair.m_algorithm);
+  if (found == stillPairs_.end()) return false;
+  StillPair& p = found->second;
   auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   const btPersistentManifold* m = OnlyManifold(pair);
-  if (p->a != a || p->b != b || p->shapeA != a->getCollisionShape() || p->shapeB != b->getCollisionShape() ||
-      p->manifold != m || !m || m->getNumContacts() != p->points)
+  if (p.a != a || p.b != b || p.shapeA != a->getCollisionShape() || p.shapeB != b->getCollisionShape() ||
+      p.manifold != m || !m || m->getNumContacts() != p.points)
     return false;
   // What such a pair tells is whether it touches: whether its nearest point lies closer
   // than the contact offset. Neither side can have come nearer or gone farther than it
@@ -836,9 +832,9 @@ bool World::StillUnmoved(const btBroadphasePair& pair) const {
   // inside the nearest point's distance from the offset (a body at rest still trembles
   // by a few billionths). Without points nothing bounds the distance: only standing
   // exactly still keeps the answer.
-  const float moved = MotionBound(p->at, a->getWorldTransform(), p->reachA) + MotionBound(p->bt, b->getWorldTransform(), p->reachB);
-  if (p->points == 0 ? moved != 0 : moved > std::abs(p->nearest - kContactOffset) - kStillSlack) return false;
-  const_cast<StillPair*>(p)->step = narrowStep_;
+  const float moved = MotionBound(p.at, a->getWorldTransform(), p.reachA) + MotionBound(p.bt, b->getWorldTransform(), p.reachB);
+  if (p.points == 0 ? moved != 0 : moved > std::abs(p.nearest - kContactOffset) - kStillSlack) return false;
+  p.step = narrowStep_;
   return true;
 }
 
@@ -849,28 +845,27 @@ void World::RememberUnmoved(const btBroadphasePair& pair) {
   if (btRigidBody::upcast(a) || btRigidBody::upcast(b)) return;
   const btPersistentManifold* m = OnlyManifold(pair);
   if (!m) return;
-  StillPair* p = const_cast<StillPair*>(FindStill(pair));
-  if (!p || p->a != a || p->b != b || p->shapeA != a->getCollisionShape() || p->shapeB != b->getCollisionShape()) {
-    if (!p) p = &stillPairs_.emplace_back();
-    p->reachA = Reach(*a->getCollisionShape());
-    p->reachB = Reach(*b->getCollisionShape());
+  auto [at, fresh] = stillPairs_.try_emplace(pair.m_algorithm);
+  StillPair& p = at->second;
+  if (fresh || p.a != a || p.b != b || p.shapeA != a->getCollisionShape() || p.shapeB != b->getCollisionShape()) {
+    p.reachA = Reach(*a->getCollisionShape());
+    p.reachB = Reach(*b->getCollisionShape());
   }
-  p->algorithm = pair.m_algorithm;
-  p->a = a;
-  p->b = b;
-  p->shapeA = a->getCollisionShape();
-  p->shapeB = b->getCollisionShape();
-  p->at = a->getWorldTransform();
-  p->bt = b->getWorldTransform();
-  p->manifold = m;
-  p->points = m->getNumContacts();
-  p->nearest = BT_LARGE_FLOAT;
-  for (int i = 0; i < p->points; ++i) p->nearest = std::min(p->nearest, m->getContactPoint(i).getDistance());
-  p->step = narrowStep_;
+  p.a = a;
+  p.b = b;
+  p.shapeA = a->getCollisionShape();
+  p.shapeB = b->getCollisionShape();
+  p.at = a->getWorldTransform();
+  p.bt = b->getWorldTransform();
+  p.manifold = m;
+  p.points = m->getNumContacts();
+  p.nearest = BT_LARGE_FLOAT;
+  for (int i = 0; i < p.points; ++i) p.nearest = std::min(p.nearest, m->getContactPoint(i).getDistance());
+  p.step = narrowStep_;
 }
 
 void World::ForgetUnmetPairs() {
-  std::erase_if(stillPairs_, [&](const StillPair& p) { return p.step != narrowStep_; });
+  std::erase_if(stillPairs_, [&](const auto& entry) { return entry.second.step != narrowStep_; });
   ++narrowStep_;
 }
 
