@@ -243,6 +243,12 @@ bool Target::Ensure(int width, int height) {
   return complete;
 }
 
+void Target::UseWindow(int width, int height) {
+  if (fbo_) Release();
+  width_ = width;
+  height_ = height;
+}
+
 void Target::Bind() const {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, width_, height_);

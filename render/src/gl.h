@@ -109,6 +109,9 @@ class Target {
   // Makes the target at least usable at that size (reallocating when it changes); false
   // when the framebuffer is incomplete.
   bool Ensure(int width, int height);
+  // Makes the target the window's own framebuffer (its back buffer) at the window's size,
+  // freeing any framebuffer of its own.
+  void UseWindow(int width, int height);
   void Bind() const;
   GLuint Framebuffer() const { return fbo_; }
   GLuint ColorTexture() const { return color_; }

@@ -42,8 +42,8 @@ class WindowView {
     // (The engine may drop its modules in any order: the reader checks the view is there.)
     eng::Graphics::Of(engine_).SetFrameReader([this, alive = std::weak_ptr<bool>(alive_)](eng::ScreenBuffer& screen) {
       if (alive.expired() || !drawn_) return;
-      target_.Read(pixels_);
-      screen.Assign(target_.Width(), target_.Height(), pixels_.data());
+      kept_->Read(pixels_);
+      screen.Assign(kept_->Width(), kept_->Height(), pixels_.data());
     });
     renderScale_ = std::isfinite(options.renderScale) ? std::clamp(options.renderScale, 0.25f, 1.0f) : 1.0f;
     std::string error;
@@ -65,8 +65,21 @@ class WindowView {
     return open;
   }
 
-  // Draws the frame into the target, keeps its pixels, and shows it.
+  // Shows the frame drawn straight into the window at the last Draw, if it still waits.
+  void Present() {
+    if (!presentPending_) return;
+    presentPending_ = false;
+    window_.Swap();
+  }
+
+  // Draws the frame and shows it. Where the window keeps its back buffer until the swap,
+  // the frame is drawn straight into it and shown at the next frame's Present, so that
+  // screen reads until then see it there (a full-size copy a frame costs a software
+  // rasteriser a third of its budget); else (the page, or the developer overlay kept out
+  // of the frame) it is drawn into the target, which keeps it, copied into the window and
+  // shown at once.
   void Draw(const eng::FrameView& frame, double frameMs, double drawMs) {
+    Present();
     int w = 1, h = 1;
     window_.DrawableSize(w, h);
     // A minimised or 1 x 1 window still gets a frame; the engine keeps stepping either way.
@@ -74,15 +87,19 @@ class WindowView {
     ui_.CollectGlyphs(frame, fonts_);
     overlay_.CollectGlyphs(fonts_);
     fonts_.Rebuild();
-    if (!target_.Ensure(w, h)) {
+    bool direct = window_.KeepsFrameUntilSwap() && (overlayInShots_ || !overlay_.visible);
+    if (direct) {
+      windowTarget_.UseWindow(w, h);
+    } else if (!target_.Ensure(w, h)) {
       eng::Log::Error("window: no frame buffer of " + std::to_string(w) + " x " + std::to_string(h));
       return;
     }
-    target_.Bind();
-    if (sceneReady_ && renderScale_ < 1 && DrawSceneScaled(frame, w, h)) {
-      target_.Bind();
+    Target& into = direct ? windowTarget_ : target_;
+    into.Bind();
+    if (sceneReady_ && renderScale_ < 1 && DrawSceneScaled(frame, into)) {
+      into.Bind();
     } else if (sceneReady_) {
-      scene_.Draw(engine_, frame, target_);
+      scene_.Draw(engine_, frame, into);
     } else {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -108,11 +125,16 @@ class WindowView {
     game.CmdListsCount = static_cast<int>(gameLists.size());
     rest.CmdLists = restLists.data();
     rest.CmdListsCount = static_cast<int>(restLists.size());
-    target_.Bind();
+    into.Bind();
     ImGui_ImplOpenGL3_RenderDrawData(&game);
 
+    kept_ = &into;
+    drawn_ = true;
     eng::Graphics::Of(engine_).FrameDrawn();
-
+    if (direct) {
+      presentPending_ = true;
+      return;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.Framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -120,7 +142,6 @@ class WindowView {
     glViewport(0, 0, w, h);
     if (rest.CmdListsCount) ImGui_ImplOpenGL3_RenderDrawData(&rest);
     window_.Swap();
-    drawn_ = true;
   }
 
   bool Shot(const std::string& path, std::string& error) {
@@ -128,8 +149,8 @@ class WindowView {
       error = "cannot write the screenshot " + path + ": no frame has been drawn yet";
       return false;
     }
-    target_.Read(pixels_);
-    return WritePng(path, Image::FromBottomUp(target_.Width(), target_.Height(), pixels_), error);
+    kept_->Read(pixels_);
+    return WritePng(path, Image::FromBottomUp(kept_->Width(), kept_->Height(), pixels_), error);
   }
 
   bool OverlayVisible() const { return overlay_.visible; }
@@ -139,7 +160,8 @@ class WindowView {
  private:
   // The 3D view drawn into its smaller target and scaled up into the frame; false (drawn at
   // full size instead) when the driver refuses that target.
-  bool DrawSceneScaled(const eng::FrameView& frame, int w, int h) {
+  bool DrawSceneScaled(const eng::FrameView& frame, const Target& into) {
+    int w = into.Width(), h = into.Height();
     int sw = std::max(1, static_cast<int>(std::lround(w * renderScale_)));
     int sh = std::max(1, static_cast<int>(std::lround(h * renderScale_)));
     if (!sceneTarget_.Ensure(sw, sh)) {
@@ -153,7 +175,7 @@ class WindowView {
     sceneTarget_.Bind();
     scene_.Draw(engine_, frame, sceneTarget_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.Framebuffer());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.Framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into.Framebuffer());
     glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return true;
@@ -166,7 +188,9 @@ class WindowView {
   Fonts fonts_;
   SceneDraw scene_;
   UiDraw ui_;
-  Target target_, sceneTarget_;
+  Target target_, sceneTarget_, windowTarget_;
+  const Target* kept_ = &target_;  // where the last frame drawn is
+  bool presentPending_ = false;
   float renderScale_ = 1;
   bool sceneTargetRefused_ = false;
   std::vector<uint8_t> pixels_;
@@ -190,6 +214,8 @@ WindowModule::~WindowModule() { view_.reset(); }
 
 void WindowModule::Render(const eng::FrameView& frame) {
   double start = Now();
+  // The last frame, kept for screen reads until now, is shown first.
+  view_->Present();
   if (!view_->Events() && !closeRequested_) {
     closeRequested_ = true;
     engine_.Quit();

@@ -100,6 +100,26 @@ TEST_F(WindowBehaviour, CamerasDrawTheSceneAndScreenReadsSeeIt) {
   EXPECT_TRUE(Near(eng::Graphics::Of(engine()).Screen().GetPixel(kWidth - 5, 4), {0.2f, 0.7f, 0.3f, 1}, 0.01f));
 }
 
+// The developer overlay, shown but not asked into shots, stays out of what screen reads and
+// screenshots see; once it is hidden again reads see the newest frame as before.
+TEST_F(WindowBehaviour, TheOverlayStaysOutOfScreenReads) {
+  ASSERT_TRUE(Open());
+  auto texture = std::make_shared<eng::RenderTexture>(128, 128);
+  BuildBoxScene(engine(), texture);
+  view().SetOverlayVisible(true);
+  RunFrames(2);
+  // Inside the overlay's panel at the top left, left of the minimap: the view's background.
+  const int x = 20, y = kHeight - 500;  // bottom-left origin
+  EXPECT_TRUE(Near(eng::Graphics::Of(engine()).Screen().GetPixel(x, y), {0.1f, 0.2f, 0.6f, 1}, 0.01f))
+      << Text(eng::Graphics::Of(engine()).Screen().GetPixel(x, y));
+  EXPECT_TRUE(Near(Shot().At(x, kHeight - 1 - y), {0.1f, 0.2f, 0.6f, 1}, 0.01f));
+  view().SetOverlayVisible(false);
+  engine().Find("Main Camera")->GetComponent<eng::Camera>()->backgroundColor = {0.7f, 0.6f, 0.1f, 1};
+  RunFrames(1);
+  EXPECT_TRUE(Near(eng::Graphics::Of(engine()).Screen().GetPixel(x, y), {0.7f, 0.6f, 0.1f, 1}, 0.01f));
+  EXPECT_TRUE(Near(Shot().At(x, kHeight - 1 - y), {0.7f, 0.6f, 0.1f, 1}, 0.01f));
+}
+
 // The 3D view at half size each way still fills the window, scaled up, while the UI stays
 // sharp at the window's size.
 TEST_F(WindowBehaviour, AScaledViewFillsTheWindowUnderAFullSizeUi) {

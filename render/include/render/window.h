@@ -8,9 +8,10 @@
 // Each frame, in the engine's render step: the window's events become the engine's input
 // (they arrive in the next frame, as injected input does), the window's size becomes the
 // engine's screen size, the cameras draw the 3D scene, the UI tree is drawn over it in
-// screen space, the frame is copied into the engine's screen buffer (so screen reads see
-// it), and the developer overlay is drawn over the picture shown, never into the frame kept
-// for screenshots unless asked.
+// screen space, and the frame is kept where screen reads find it until the next frame's
+// (on the desktop the window's back buffer, shown at the start of the next frame; on the
+// page a frame buffer of its own, copied to the canvas); the developer overlay is drawn
+// over the picture shown, never into the frame kept for screenshots unless asked.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +57,9 @@ class Window {
   void Swap();
   // Whether the display sets the frames' pace (the browser's), so the view never waits itself.
   bool PacedByDisplay() const;
+  // Whether what is drawn into the window stays there, readable, until the next Swap (the
+  // desktop's back buffer; not the page's canvas, which is cleared once shown).
+  bool KeepsFrameUntilSwap() const;
 
   // Hands the events that came since the last call to `to`; false once the window was closed.
   bool PollEvents(WindowEvents& to);

@@ -108,6 +108,8 @@ void Window::Swap() {
 
 bool Window::PacedByDisplay() const { return false; }
 
+bool Window::KeepsFrameUntilSwap() const { return true; }
+
 bool Window::PollEvents(WindowEvents& to) {
   bool open = true;
   int pw = 1, ph = 1, dw = 1, dh = 1;

@@ -223,6 +223,9 @@ void Window::Swap() {}
 
 bool Window::PacedByDisplay() const { return true; }
 
+// The page shows the canvas once the frame's turn ends and then clears it.
+bool Window::KeepsFrameUntilSwap() const { return false; }
+
 bool Window::PollEvents(WindowEvents& to) {
   FollowPageSize();
   double pw = 1, ph = 1;
