@@ -2,6 +2,7 @@
 // The 3D world's private parts: what each collider, body and wheel is in Bullet, and what
 // the contact tracker needs to know of them.
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <memory>
 #include <unordered_map>
@@ -140,12 +141,37 @@ class PairFilter : public btOverlapFilterCallback {
 // it is out of the world. So the bounds to update are those of the rigid bodies and the
 // awake objects of our own (triggers riding on bodies), and the kinematic bodies whose state
 // to save are among the rigid bodies: the same work as Bullet's walks, in the same order.
+//
+// Bullet's island bookkeeping walks every collision object twice a step too; for a static or
+// kinematic one the two walks only leave its island tag at -1, its companion at -2 and its
+// hit fraction at 1, and of those only the solver changes a companion, a kinematic or
+// dynamic body's. So the walks visit the rigid bodies and the objects of our own not yet
+// left so (new ones, and any that are neither static nor kinematic), in the world's order,
+// and count the union-find's indices as Bullet's walks do.
+class DynamicsWorld;
+class IslandManager : public btSimulationIslandManager {
+ public:
+  explicit IslandManager(DynamicsWorld& world) : world_(world) {}
+  void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override;
+  void storeIslandActivationState(btCollisionWorld* colWorld) override;
+
+ private:
+  DynamicsWorld& world_;
+};
+
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                btCollisionConfiguration* config);
   void addCollisionObject(btCollisionObject* o, int group, int mask) override;
   void removeCollisionObject(btCollisionObject* o) override;
+  // Bullet's removeRigidBody leaves the world without passing through removeCollisionObject.
+  void removeRigidBody(btRigidBody* body) override;
   void updateAabbs() override;
+  // The objects the island walks visit this step, in the world's order.
+  const std::vector<btCollisionObject*>& IslandWalk();
+  // After the second walk: our own objects now left as the walks leave them drop out.
+  void SettleIslandWalk();
 
  protected:
   void saveKinematicState(btScalar dt) override;
@@ -153,6 +179,10 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
  private:
   std::vector<btCollisionObject*> awake_;  // awake when added, not rigid bodies
   std::vector<btCollisionObject*> moving_;
+  std::vector<btCollisionObject*> bodies_;     // every rigid body in the world
+  std::vector<btCollisionObject*> unsettled_;  // our own objects the island walks still visit
+  std::vector<btCollisionObject*> walk_;
+  std::unique_ptr<IslandManager> islands_;
 };
 
 struct World {

@@ -80,14 +80,77 @@ float Reach(const btCollisionShape& shape) {
 
 }  // namespace
 
+DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                             btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), islands_(std::make_unique<IslandManager>(*this)) {
+  // Bullet's own island manager, made and owned by the base, gives way to ours.
+  if (m_ownsIslandManager) {
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+  }
+  m_islandManager = islands_.get();
+  m_ownsIslandManager = false;
+}
+
 void DynamicsWorld::addCollisionObject(btCollisionObject* o, int group, int mask) {
   btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
-  if (!btRigidBody::upcast(o) && o->getActivationState() != ISLAND_SLEEPING) awake_.push_back(o);
+  if (btRigidBody::upcast(o)) {
+    bodies_.push_back(o);
+  } else {
+    unsettled_.push_back(o);
+    if (o->getActivationState() != ISLAND_SLEEPING) awake_.push_back(o);
+  }
 }
 
 void DynamicsWorld::removeCollisionObject(btCollisionObject* o) {
   std::erase(awake_, o);
+  std::erase(bodies_, o);
+  std::erase(unsettled_, o);
   btDiscreteDynamicsWorld::removeCollisionObject(o);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+  std::erase(bodies_, body);
+  btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+const std::vector<btCollisionObject*>& DynamicsWorld::IslandWalk() {
+  walk_.assign(bodies_.begin(), bodies_.end());
+  walk_.insert(walk_.end(), unsettled_.begin(), unsettled_.end());
+  std::sort(walk_.begin(), walk_.end(),
+            [](const btCollisionObject* x, const btCollisionObject* y) { return x->getWorldArrayIndex() < y->getWorldArrayIndex(); });
+  return walk_;
+}
+
+void DynamicsWorld::SettleIslandWalk() {
+  std::erase_if(unsettled_, [](const btCollisionObject* o) { return o->isStaticOrKinematicObject(); });
+}
+
+void IslandManager::updateActivationState(btCollisionWorld*, btDispatcher* dispatcher) {
+  int index = 0;
+  for (btCollisionObject* o : world_.IslandWalk()) {
+    if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+    o->setCompanionId(-1);
+    o->setHitFraction(btScalar(1.));
+  }
+  initUnionFind(index);
+  findUnions(dispatcher, &world_);
+}
+
+void IslandManager::storeIslandActivationState(btCollisionWorld*) {
+  int index = 0;
+  for (btCollisionObject* o : world_.IslandWalk()) {
+    if (!o->isStaticOrKinematicObject()) {
+      o->setIslandTag(getUnionFind().find(index));
+      getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+      o->setCompanionId(-1);
+      ++index;
+    } else {
+      o->setIslandTag(-1);
+      o->setCompanionId(-2);
+    }
+  }
+  world_.SettleIslandWalk();
 }
 
 void DynamicsWorld::updateAabbs() {
