@@ -137,6 +137,87 @@ ImTextureID UiDraw::TextureOf(const std::shared_ptr<eng::Texture>& texture, cons
   return u.name ? id(u.name) : nullptr;
 }
 
+uint32_t UiDraw::Coverage::ShownIn(int x0, int y0, int x1, int y1) const {
+  x0 = std::clamp(x0, 0, width), x1 = std::clamp(x1, 0, width);
+  y0 = std::clamp(y0, 0, height), y1 = std::clamp(y1, 0, height);
+  if (x0 >= x1 || y0 >= y1) return 0;
+  auto at = [&](int x, int y) { return sums[static_cast<size_t>(y) * (width + 1) + x]; };
+  return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+}
+
+const UiDraw::Coverage& UiDraw::CoverageOf(const std::shared_ptr<eng::Texture>& texture) {
+  Coverage& c = coverage_[texture.get()];
+  if (!c.texture.expired() && c.texture.lock() == texture && c.version == texture->Version()) return c;
+  c.texture = texture;
+  c.version = texture->Version();
+  c.width = texture->Width();
+  c.height = texture->Height();
+  c.opaque = true;
+  c.sums.clear();
+  const std::vector<uint8_t>& pixels = texture->Pixels();
+  if (texture->Format() != eng::TextureFormat::RGBA32 || c.width <= 0 || c.height <= 0 ||
+      pixels.size() < static_cast<size_t>(c.width) * c.height * 4)
+    return c;
+  c.sums.assign(static_cast<size_t>(c.width + 1) * (c.height + 1), 0);
+  for (int y = 0; y < c.height; ++y) {
+    uint32_t row = 0;
+    for (int x = 0; x < c.width; ++x) {
+      bool shown = pixels[(static_cast<size_t>(y) * c.width + x) * 4 + 3] != 0;
+      row += shown;
+      c.opaque = c.opaque && shown;
+      c.sums[static_cast<size_t>(y + 1) * (c.width + 1) + x + 1] = c.sums[static_cast<size_t>(y) * (c.width + 1) + x + 1] + row;
+    }
+  }
+  if (c.opaque) c.sums.clear();
+  return c;
+}
+
+void UiDraw::AddShownImage(ImDrawList& list, ImTextureID id, const std::shared_ptr<eng::Texture>& texture, ImVec2 min,
+                           ImVec2 max, ImVec2 t0, ImVec2 t1, ImU32 color, bool trim) {
+  const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
+  auto whole = [&] { list.AddImage(id, min, max, ImVec2(t0.x / tw, t0.y / th), ImVec2(t1.x / tw, t1.y / th), color); };
+  // Cells of about this many list units; a small picture is not worth the extra triangles.
+  constexpr float kCell = 16;
+  float w = max.x - min.x, h = max.y - min.y;
+  if (!trim || (color & IM_COL32_A_MASK) == 0 || w * h < 4 * kCell * kCell) return whole();
+  const Coverage& c = CoverageOf(texture);
+  if (c.opaque) return whole();
+  int nx = std::clamp(static_cast<int>(w / kCell), 1, 96), ny = std::clamp(static_cast<int>(h / kCell), 1, 96);
+  auto along = [](float a, float b, int i, int n) { return i == n ? b : a + (b - a) * static_cast<float>(i) / n; };
+  // A cell shows when any texel that linear filtering reads for it does: one texel of margin.
+  auto shows = [&](int i, int j) {
+    float xa = along(t0.x, t1.x, i, nx), xb = along(t0.x, t1.x, i + 1, nx);
+    float ya = along(t0.y, t1.y, j, ny), yb = along(t0.y, t1.y, j + 1, ny);
+    int x0 = static_cast<int>(std::floor(std::min(xa, xb))) - 1, x1 = static_cast<int>(std::ceil(std::max(xa, xb))) + 1;
+    int y0 = static_cast<int>(std::floor(std::min(ya, yb))) - 1, y1 = static_cast<int>(std::ceil(std::max(ya, yb))) + 1;
+    return c.ShownIn(x0, y0, x1, y1) > 0;
+  };
+  // Rows of cells become runs of shown cells; rows with the same runs become one band.
+  std::vector<std::pair<int, int>> runs, band;
+  int bandStart = 0;
+  auto addBand = [&](int j0, int j1) {
+    for (auto [i0, i1] : band) {
+      ImVec2 a(along(min.x, max.x, i0, nx), along(min.y, max.y, j0, ny)),
+          b(along(min.x, max.x, i1, nx), along(min.y, max.y, j1, ny));
+      ImVec2 ua(along(t0.x, t1.x, i0, nx) / tw, along(t0.y, t1.y, j0, ny) / th),
+          ub(along(t0.x, t1.x, i1, nx) / tw, along(t0.y, t1.y, j1, ny) / th);
+      list.AddImage(id, a, b, ua, ub, color);
+    }
+  };
+  for (int j = 0; j <= ny; ++j) {
+    runs.clear();
+    for (int i = 0; j < ny && i < nx; ++i) {
+      if (!shows(i, j)) continue;
+      if (!runs.empty() && runs.back().second == i) ++runs.back().second;
+      else runs.emplace_back(i, i + 1);
+    }
+    if (j < ny && runs == band) continue;
+    addBand(bandStart, j);
+    band.swap(runs);
+    bandStart = j;
+  }
+}
+
 void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, const SceneDraw& scene, float height,
                   float toPoints) {
   std::erase_if(uploads_, [](auto& u) {
@@ -144,6 +225,7 @@ void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, con
     if (u.second.name) glDeleteTextures(1, &u.second.name);
     return true;
   });
+  std::erase_if(coverage_, [](auto& c) { return c.second.texture.expired(); });
   ImFont* font = fonts.Face();
   // One order for drawing and for taps: what is drawn last is what a tap hits.
   for (eng::Graphic* g : eng::GraphicsInDrawOrder(engine)) {
@@ -184,10 +266,10 @@ void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, con
         ImTextureID id = picture && picture->texture ? TextureOf(picture->texture, scene) : nullptr;
         if (id) {
           // The sprite's rectangle of its texture, in texture coordinates (rows bottom up).
-          float tw = static_cast<float>(picture->texture->Width()), th = static_cast<float>(picture->texture->Height());
           eng::Rect pr = picture->rect;
-          ImVec2 uv0(pr.x / tw, (pr.y + pr.height) / th), uv1((pr.x + pr.width * fill) / tw, pr.y / th);
-          list.AddImage(id, box.min, max, uv0, uv1, ToImColor(color, alpha));
+          AddShownImage(list, id, picture->texture, box.min, max, ImVec2(pr.x, pr.y + pr.height),
+                        ImVec2(pr.x + pr.width * fill, pr.y), ToImColor(color, alpha),
+                        !scene.TextureFor(picture->texture.get()));
         } else if (!image->sprite.empty()) {
           // A named picture this build does not ship: a muted card in its place, outlined,
           // so the layout still reads without a white block.

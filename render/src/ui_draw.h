@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/modules/render.h"
 #include "fonts.h"
@@ -33,6 +34,26 @@ class UiDraw {
     GLuint name = 0;
   };
   std::map<const eng::Texture*, Upload> uploads_;
+
+  // Which texels of a picture show: a summed table of the texels with alpha above zero, so
+  // that a draw leaves out the fully transparent parts of its box (on a software rasteriser
+  // every blended pixel costs, shown or not).
+  struct Coverage {
+    std::weak_ptr<eng::Texture> texture;
+    uint64_t version = 0;
+    int width = 0, height = 0;
+    bool opaque = true;          // no transparent texel: drawn whole
+    std::vector<uint32_t> sums;  // (width + 1) x (height + 1), rows bottom up as the pixels
+    // Texels that show in [x0, x1) x [y0, y1), clamped to the texture.
+    uint32_t ShownIn(int x0, int y0, int x1, int y1) const;
+  };
+  const Coverage& CoverageOf(const std::shared_ptr<eng::Texture>& texture);
+  // Adds the picture's texels [t0, t1] (texel units, rows bottom up) over `min`..`max`,
+  // without the cells of the box where nothing shows; whole without `trim` (a texture a camera
+  // draws into has no pixels here to look at).
+  void AddShownImage(ImDrawList& list, ImTextureID id, const std::shared_ptr<eng::Texture>& texture, ImVec2 min,
+                     ImVec2 max, ImVec2 t0, ImVec2 t1, ImU32 color, bool trim);
+  std::map<const eng::Texture*, Coverage> coverage_;
 };
 
 }  // namespace render
