@@ -223,17 +223,21 @@ int Run(int argc, char** argv, const app::Recording* replay, const std::string& 
   // Read the scenario before anything runs: a bad one exits 2 naming its line.
   std::string scriptPath = script;
   if (scriptPath.empty() && seconds < 0 && !autoplay && headless) scriptPath = LC_TOUR_SCENARIO;
-  // The tour shows the game from a fresh start, so it plays on a folder of its own unless one
-  // is named: the player's stored progress is neither read nor changed by it.
-  std::optional<app::TempFolder> tourFolder;
-  if (script.empty() && scriptPath == LC_TOUR_SCENARIO && dataDir.empty() && !replay) {
-    tourFolder.emplace("lastcircle-tour");
-    if (tourFolder->Path().empty()) {
-      std::cerr << "lastcircle: cannot make a temporary folder for the tour's settings\n";
+  // The tour shows the game from a fresh start, and the bot's runs must print the same lines
+  // for the same seed, so each plays on a folder of its own unless one is named: the player's
+  // stored progress is neither read nor changed by them, and two runs never share a store.
+  std::optional<app::TempFolder> freshFolder;
+  bool tour = script.empty() && scriptPath == LC_TOUR_SCENARIO;
+  if ((tour || autoplay) && dataDir.empty() && !replay) {
+    const char* what = tour ? "tour" : "autoplay";
+    freshFolder.emplace(std::string("lastcircle-") + what);
+    if (freshFolder->Path().empty()) {
+      std::cerr << "lastcircle: cannot make a temporary folder for the " << what << "'s settings\n";
       return 2;
     }
-    dataDir = tourFolder->Path().string();
-    if (!quiet) std::cout << "lastcircle: the tour plays on a fresh data folder; stored progress is left alone\n";
+    dataDir = freshFolder->Path().string();
+    // The bot's standard output holds its match lines and summary only.
+    if (!quiet) (tour ? std::cout : std::cerr) << "lastcircle: the " << what << " plays on a fresh data folder; stored progress is left alone\n";
   }
   std::optional<app::Scenario> scenario;
   if (!scriptPath.empty() && !replay) {

@@ -49,4 +49,10 @@ for run in 1 2; do
 done
 echo "$out" | grep -q "the tour plays on a fresh data folder" || fail "the tour does not say where it plays"
 [ "$(ls "$work/home/lastcircle")" = "marker" ] || fail "the tour wrote into the player's folder: $(ls "$work/home/lastcircle")"
+# The bot too: its run neither reads nor changes the player's progress.
+out=$(XDG_DATA_HOME="$work/home" "$bin" --headless --autoplay --matches 1 --match-limit 5 2>&1); code=$?
+[ $code -eq 0 ] || fail "autoplay without --data-dir exited $code: $(echo "$out" | tail -n 3)"
+echo "$out" | grep -q "the autoplay plays on a fresh data folder" || fail "the autoplay does not say where it plays"
+echo "$out" | grep -q "^autoplay: 1 matches" || fail "the autoplay did not finish: $(echo "$out" | tail -n 3)"
+[ "$(ls "$work/home/lastcircle")" = "marker" ] || fail "the autoplay wrote into the player's folder: $(ls "$work/home/lastcircle")"
 echo "exit codes ok"
