@@ -847,10 +847,13 @@ void SceneDraw::Gather(const eng::FrameView& frame, const View& view, Visible& o
     }
     return out.opaque[it->second];
   };
-  // Only what comes within the shadows' reach of the eye pays for looking them up.
+  // Only what comes within the shadows' reach of the eye pays for looking them up, and of
+  // that only what a caster's shadow may fall on.
   float shadowReach = shadow_.on ? std::clamp(env_.shadowDistance, 1.0f, view.farClip) : -1e30f;
   auto shadowed = [&](const Mat4& model, const GpuMesh& mesh) {
-    return glm::distance(view.eye, Vec3(model * Vec4(mesh.centre, 1))) - BoundingRadius(model, mesh.halfExtent) < shadowReach;
+    Vec3 centre(model * Vec4(mesh.centre, 1));
+    float radius = BoundingRadius(model, mesh.halfExtent);
+    return glm::distance(view.eye, centre) - radius < shadowReach && InCastersShadow(centre, radius);
   };
 
   for (eng::Renderer& renderer : frame.renderers.As<eng::Renderer>()) {
@@ -994,6 +997,17 @@ void SceneDraw::DrawShadowMap(const eng::FrameView& frame, const View& main) {
   std::vector<Batch> casters;
   GatherCasters(frame, main, casters);
   shadow_.on = true;
+  shadow_.lightView = lightView;
+  shadow_.casters.clear();
+  shadow_.casterRadius = 0;
+  for (const Batch& b : casters)
+    for (const Instance& i : b.instances) {
+      Vec3 c(lightView * (i.model * Vec4(b.mesh->centre, 1)));
+      float r = BoundingRadius(i.model, b.mesh->halfExtent);
+      shadow_.casters.push_back({c.x, c.y, c.z - r, r});
+      shadow_.casterRadius = std::max(shadow_.casterRadius, r);
+    }
+  std::sort(shadow_.casters.begin(), shadow_.casters.end(), [](const Vec4& a, const Vec4& b) { return a.x < b.x; });
   shadowMap_.Bind();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -1009,6 +1023,19 @@ void SceneDraw::DrawShadowMap(const eng::FrameView& frame, const View& main) {
   for (const Batch& b : casters) DrawBatch(b);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glUseProgram(0);
+}
+
+bool SceneDraw::InCastersShadow(Vec3 centre, float radius) const {
+  // Seen from the sun, a caster's shadow lies within its disc, and only beyond it.
+  Vec3 c(shadow_.lightView * Vec4(centre, 1));
+  float span = radius + shadow_.casterRadius;
+  auto it = std::lower_bound(shadow_.casters.begin(), shadow_.casters.end(), c.x - span,
+                             [](const Vec4& caster, float x) { return caster.x < x; });
+  for (; it != shadow_.casters.end() && it->x <= c.x + span; ++it) {
+    float dx = c.x - it->x, dy = c.y - it->y, reach = radius + it->w;
+    if (dx * dx + dy * dy < reach * reach && c.z + radius > it->z) return true;
+  }
+  return false;
 }
 
 void SceneDraw::SetState(const View& view) {

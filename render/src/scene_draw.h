@@ -106,6 +106,11 @@ class SceneDraw {
   struct Shadow {
     bool on = false;
     eng::Mat4 viewProjection{1};
+    eng::Mat4 lightView{1};  // the sun's view: x, y across its light, z along it
+    // What was drawn into the map, seen from the sun: the centre's x and y, the depth of its
+    // side facing the sun, the radius; in order of x.
+    std::vector<eng::Vec4> casters;
+    float casterRadius = 0;  // the largest
     eng::Vec4 planes[6];
   };
 
@@ -113,6 +118,8 @@ class SceneDraw {
   void Gather(const eng::FrameView& frame, const View& view, Visible& out);
   void GatherCasters(const eng::FrameView& frame, const View& main, std::vector<Batch>& out);
   void DrawShadowMap(const eng::FrameView& frame, const View& main);
+  // Whether a sphere may lie in the shadow of something drawn into the shadow map.
+  bool InCastersShadow(eng::Vec3 centre, float radius) const;
   void SetState(const View& view);
   void DrawPasses(const View& view, Visible& visible);
   void DrawCamera(const eng::FrameView& frame, const eng::Camera& camera, int width, int height);

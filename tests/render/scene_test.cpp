@@ -94,6 +94,26 @@ TEST_F(SceneDrawTest, AMovingBoxCastsTheSunsShadowOnTheGround) {
   }
 }
 
+// Only what a caster's shadow may reach looks the shadow up: a moving box's shadow falls on
+// a static block beside it as on the ground, while a block far from it stays lit.
+TEST_F(SceneDrawTest, AMovingBoxsShadowFallsOnStaticSceneryBesideIt) {
+  ASSERT_TRUE(Open());
+  MakeCamera({0, 9, -9}, {-1, 0, 0});
+  MakeMesh("Ground", eng::PrimitiveShape::Plane, {0, 0, 0}, {3, 1, 3}, {0.7f, 0.7f, 0.7f, 1});
+  MakeMesh("Box", eng::PrimitiveShape::Box, {0, 2, 0}, {1.5f, 1.5f, 1.5f}, {0.8f, 0.3f, 0.2f, 1});
+  // Its top at 1 m: the box's shadow covers x from -2.5 to 0.5 there, z from -0.75 to 0.75.
+  MakeMesh("Near", eng::PrimitiveShape::Box, {-2, 0.5f, 0}, {1.5f, 1, 5}, {0.7f, 0.7f, 0.7f, 1}).isStatic = true;
+  MakeMesh("Far", eng::PrimitiveShape::Box, {3, 0.5f, 8}, {1.5f, 1, 1.5f}, {0.7f, 0.7f, 0.7f, 1}).isStatic = true;
+  eng::Environment& env = MakeEnvironment();
+  env.toSun = {1, 1, 0};
+  env.fog = false;
+  RunFrames(2);
+  render::Image shot = Shot();
+  eng::Color under = At(shot, {-2, 1, 0}), beside = At(shot, {-2, 1, 2}), far = At(shot, {3, 1, 8});
+  EXPECT_LT(Brightness(under), Brightness(beside) * 0.8f) << Text(under) << " / " << Text(beside);
+  EXPECT_NEAR(Brightness(far), Brightness(beside), 0.03f) << Text(far) << " / " << Text(beside);
+}
+
 // The left half of the texture red, the right half blue, on a plane seen from above.
 TEST_F(SceneDrawTest, ATexturedQuadShowsItsTextureAndARefusedOneItsFlatColour) {
   ASSERT_TRUE(Open());
