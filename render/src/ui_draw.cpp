@@ -173,8 +173,20 @@ const UiDraw::Coverage& UiDraw::CoverageOf(const std::shared_ptr<eng::Texture>& 
 }
 
 void UiDraw::AddShownImage(ImDrawList& list, ImTextureID id, const std::shared_ptr<eng::Texture>& texture, ImVec2 min,
-                           ImVec2 max, ImVec2 t0, ImVec2 t1, ImU32 color, bool trim) {
+                           ImVec2 max, ImVec2 t0, ImVec2 t1, ImU32 color, bool trim, std::optional<ImVec4> clip) {
   const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
+  if (clip) {
+    // Only the part inside the clip is drawn: a large picture behind a small mask (the map
+    // behind the minimap's window) gives its cells inside the window only.
+    if (max.x <= min.x || max.y <= min.y) return;
+    ImVec2 a(std::max(min.x, clip->x), std::max(min.y, clip->y)), b(std::min(max.x, clip->z), std::min(max.y, clip->w));
+    if (a.x >= b.x || a.y >= b.y) return;
+    auto texel = [&](ImVec2 p) {
+      return ImVec2(t0.x + (t1.x - t0.x) * (p.x - min.x) / (max.x - min.x), t0.y + (t1.y - t0.y) * (p.y - min.y) / (max.y - min.y));
+    };
+    ImVec2 ta = texel(a), tb = texel(b);
+    min = a, max = b, t0 = ta, t1 = tb;
+  }
   auto whole = [&] { list.AddImage(id, min, max, ImVec2(t0.x / tw, t0.y / th), ImVec2(t1.x / tw, t1.y / th), color); };
   // Cells of about this many list units; a small picture is not worth the extra triangles.
   constexpr float kCell = 16;
@@ -269,7 +281,9 @@ void UiDraw::Draw(eng::Engine& engine, ImDrawList& list, const Fonts& fonts, con
           eng::Rect pr = picture->rect;
           AddShownImage(list, id, picture->texture, box.min, max, ImVec2(pr.x, pr.y + pr.height),
                         ImVec2(pr.x + pr.width * fill, pr.y), ToImColor(color, alpha),
-                        !scene.TextureFor(picture->texture.get()));
+                        !scene.TextureFor(picture->texture.get()),
+                        ImVec4(list.GetClipRectMin().x, list.GetClipRectMin().y, list.GetClipRectMax().x,
+                               list.GetClipRectMax().y));
         } else if (!image->sprite.empty()) {
           // A named picture this build does not ship: a muted card in its place, outlined,
           // so the layout still reads without a white block.

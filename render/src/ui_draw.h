@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/modules/render.h"
@@ -50,9 +51,9 @@ class UiDraw {
   const Coverage& CoverageOf(const std::shared_ptr<eng::Texture>& texture);
   // Adds the picture's texels [t0, t1] (texel units, rows bottom up) over `min`..`max`,
   // without the cells of the box where nothing shows; whole without `trim` (a texture a camera
-  // draws into has no pixels here to look at).
+  // draws into has no pixels here to look at); within `clip` (min x, min y, max x, max y).
   void AddShownImage(ImDrawList& list, ImTextureID id, const std::shared_ptr<eng::Texture>& texture, ImVec2 min,
-                     ImVec2 max, ImVec2 t0, ImVec2 t1, ImU32 color, bool trim);
+                     ImVec2 max, ImVec2 t0, ImVec2 t1, ImU32 color, bool trim, std::optional<ImVec4> clip);
   std::map<const eng::Texture*, Coverage> coverage_;
 };
 

@@ -27,18 +27,26 @@ class PictureDrawTest : public WindowTest {
 
   // The picture over `box` (the canvas's units from its bottom-left corner), filled to
   // `fill`, drawn alone over a black view.
-  render::Image Draw(std::shared_ptr<eng::Sprite> picture, eng::Rect box, float fill) {
+  // A `mask` (the same units) clips it.
+  render::Image Draw(std::shared_ptr<eng::Sprite> picture, eng::Rect box, float fill, eng::Rect mask) {
     if (!camera_) {
       camera_ = &engine().CreateObject("Main Camera");
       camera_->AddComponent<eng::Camera>()->backgroundColor = {0, 0, 0, 1};
       auto& canvas = engine().CreateUIObject("Canvas");
       canvas.AddComponent<eng::Canvas>();
+      auto& window = engine().CreateUIObject("Mask", &canvas.GetTransform());
+      window.AddComponent<eng::RectMask2D>();
       auto& object = engine().CreateUIObject("Picture", &canvas.GetTransform());
+      object.GetTransform().SetParent(&window.GetTransform(), true);
       image_ = object.AddComponent<eng::Image>();
     }
+    auto& window = static_cast<eng::RectTransform&>(*image_->Object().GetTransform().Parent());
+    window.anchorMin = window.anchorMax = window.pivot = eng::Vec2(0);
+    window.SetAnchoredPosition({mask.x, mask.y});
+    window.sizeDelta = {mask.width, mask.height};
     auto& rect = static_cast<eng::RectTransform&>(image_->Object().GetTransform());
     rect.anchorMin = rect.anchorMax = rect.pivot = eng::Vec2(0);
-    rect.SetAnchoredPosition({box.x, box.y});
+    rect.SetAnchoredPosition({box.x - mask.x, box.y - mask.y});
     rect.sizeDelta = {box.width, box.height};
     image_->picture = std::move(picture);
     image_->type = fill < 1 ? eng::Image::Type::Filled : eng::Image::Type::Simple;
@@ -57,20 +65,32 @@ TEST_F(PictureDrawTest, AClearMiddleLeftOutDrawsTheSamePixels) {
     const char* what;
     eng::Rect box;
     float fill;
+    eng::Rect mask;
   };
+  const eng::Rect all{0, 0, 1920, 1080};
   const Case cases[] = {
-      {"the whole screen", {0, 0, 1920, 1080}, 1},
-      {"part of the screen, off the cells' grid", {75, 47, 1401, 777}, 1},
-      {"filled to 63 %", {0, 0, 1920, 1080}, 0.63f},
+      {"the whole screen", all, 1, all},
+      {"part of the screen, off the cells' grid", {75, 47, 1401, 777}, 1, all},
+      {"filled to 63 %", all, 0.63f, all},
+      {"twice the screen behind a mask over its middle", {-960, -540, 3840, 2160}, 1, {400, 300, 1120, 480}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    render::Image trimmed = Draw(Picture(0), c.box, c.fill);
-    render::Image whole = Draw(Picture(1 / 255.0f), c.box, c.fill);
+    render::Image trimmed = Draw(Picture(0), c.box, c.fill, c.mask);
+    render::Image whole = Draw(Picture(1 / 255.0f), c.box, c.fill, c.mask);
     EXPECT_EQ(render::DifferingShare(trimmed, whole, 3), 0);
+    Box shown = BoxOf("Canvas/Mask");
+    if (c.box.width > 1920) {
+      // Behind the mask: the middle texel shows in the window, and nothing outside it.
+      Box b = BoxOf("Canvas/Mask/Picture");
+      EXPECT_GT(trimmed.At(b.x + static_cast<int>(50.5f * b.width / 96), b.y + static_cast<int>((54 - 29.5f) * b.height / 54)).g, 0.5f);
+      EXPECT_LT(trimmed.At(shown.x - 4, shown.y + shown.height / 2).g, 0.02f);
+      EXPECT_LT(trimmed.At(2, 2).g, 0.02f);  // the frame, out of the window
+      continue;
+    }
     // The thin parts are there: the frame at the box's edge, the white texel near the middle
     // and the red one near the corner (in the filled case only what lies within the fill).
-    Box b = BoxOf("Canvas/Picture");
+    Box b = BoxOf("Canvas/Mask/Picture");
     int x = b.x, top = b.y;
     float sx = b.width / 96.0f, sy = b.height / 54.0f;
     EXPECT_GT(trimmed.At(x + 1, top + 1).r, 0.8f);
