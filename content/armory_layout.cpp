@@ -159,10 +159,11 @@ void BuildArmory(eng::Engine& e, std::shared_ptr<const WeaponItemSO> catalogue) 
 
   ScreenButton(screen, "Button", {-815, 480}, {230, 90}, "返回", art::icon::kBack, art::kPrimary, look);
 
-  auto& tabs = Widget(screen, "WeaponTabs", {0, 480}, {1200, 80});
+  // Wide enough for a four-character class name on one line beside the check box.
+  auto& tabs = Widget(screen, "WeaponTabs", {0, 480}, {1380, 80});
   auto* tabGroup = tabs.AddComponent<eng::ToggleGroup>();
   for (int i = 0; i < WeaponUI::kWeaponCategories; ++i) {
-    auto& tab = MakeToggle(tabs, "Tab" + std::to_string(i + 1), {-510.0f + 170.0f * i, 0}, {160, 70},
+    auto& tab = MakeToggle(tabs, "Tab" + std::to_string(i + 1), {-588.0f + 196.0f * i, 0}, {188, 70},
                            kCategoryNames[i], tabGroup, look);
     ui->toggles_weaponItem[i] = tab.GetComponent<eng::Toggle>();
   }
