@@ -341,8 +341,15 @@ Picture LoadingView() {
       c = Mix(eng::Color{0.07f, 0.22f, 0.32f, 1}, eng::Color{0.36f, 0.55f, 0.64f, 1}, t * t);
       float spread = 0.02f + (kHorizon - v) * 0.35f;
       float column = Clamp01(1 - std::abs(u - sun.x) / spread);
-      float glint = std::sin(v * 900 + std::sin(u * 90) * 3 + std::sin(u * 37 + v * 60) * 4) > 0.8f ? 1.0f : 0.0f;
-      c = Over(c, WithAlpha(eng::Color{1, 0.88f, 0.66f, 1}, 0.4f * column * glint));
+      // Ripples in rows that close up towards the horizon, as the water recedes, each row
+      // broken into short dashes; soft-edged and never finer than a few pixels, so the
+      // picture's rows do not alias them into dots. They fade out near the horizon, where
+      // they would be finer than that.
+      float near = kHorizon - v + 0.02f;
+      float rows = std::sin(std::log(near) * 34 + std::sin(u * 23) * 0.8f);
+      float dashes = std::sin(u * kAspect / (near * 0.9f) + rows * 2);
+      float glint = Smooth(0.35f, 0.9f, rows) * Smooth(-0.2f, 0.6f, dashes) * Smooth(0.02f, 0.08f, near);
+      c = Over(c, WithAlpha(eng::Color{1, 0.88f, 0.66f, 1}, 0.45f * column * glint));
     }
     // The zone's far wall behind the island.
     c = Over(c, WithAlpha(zone, wall(u, v, false)));
