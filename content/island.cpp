@@ -247,6 +247,8 @@ void LaySettlement(const FlatSpot& s, eng::Random& rng, std::vector<Placed>& out
 
 }  // namespace
 
+const eng::Color kMapDeepWater = kDeepWater;
+
 eng::Vec3 BuildingExtent(BuildingKind kind) {
   switch (kind) {
     case BuildingKind::House: return {3.5f, 3.2f, 4.5f};

@@ -85,5 +85,7 @@ eng::SceneObject& BuildIsland(eng::Engine& engine, const IslandLayout& layout);
 // A picture of the island for the maps: water, ground colours with relief, roads and
 // buildings as dots; `size` pixels a side, row 0 at z = 0.
 std::shared_ptr<eng::Texture> MakeMapPicture(const IslandLayout& layout, int size);
+// The picture's colour of deep water, which a map shows past the picture's edge too.
+extern const eng::Color kMapDeepWater;
 
 }  // namespace content

@@ -255,6 +255,10 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   auto& mini = Widget(overlay ? overlay->Object() : canvas, "MiniMap", hud::CentreOf(hud::kMinimap),
                       hud::SizeOf(hud::kMinimap));
   mini.AddComponent<eng::RectMask2D>();  // the map shows only through the window
+  // Past the picture's edge the window shows open sea, not the view behind it.
+  auto* openSea = mini.AddComponent<eng::Image>();
+  openSea->color = kMapDeepWater;
+  openSea->raycastTarget = false;
   auto& miniContent = CornerWidget(mini, "m_minmap", {490, 490});
   Rect(miniContent).anchorMin = Rect(miniContent).anchorMax = {0.5f, 0.5f};
   auto& miniImage = CornerWidget(miniContent, "m_imgMap", {490, 490});
