@@ -176,7 +176,7 @@ void UiDraw::AddShownImage(ImDrawList& list, ImTextureID id, const std::shared_p
                            ImVec2 max, ImVec2 t0, ImVec2 t1, ImU32 color, bool trim, std::optional<ImVec4> clip) {
   const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
   if (clip) {
-    // Only the part inside the clip is drawn: a large picture behind a small mask (the map
+    // Only what lies inside the clip is drawn: a large picture behind a small mask (the map
     // behind the minimap's window) gives its cells inside the window only.
     if (max.x <= min.x || max.y <= min.y) return;
     ImVec2 a(std::max(min.x, clip->x), std::max(min.y, clip->y)), b(std::min(max.x, clip->z), std::min(max.y, clip->w));

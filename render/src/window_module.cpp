@@ -72,14 +72,13 @@ class WindowView {
     window_.Swap();
   }
 
-  // Draws the frame and shows it. Where the window keeps its back buffer until the swap,
-  // the frame is drawn straight into it and shown at the next frame's Present, so that
-  // screen reads until then see it there (a full-size copy a frame costs a software
-  // rasteriser a third of its budget); else (the page, or the developer overlay kept out
-  // of the frame) it is drawn into the target, which keeps it, copied into the window and
-  // shown at once.
+  // Draws the frame and shows it; Render has presented the last one first. Where the window
+  // keeps its back buffer until the swap, the frame is drawn straight into it and shown at
+  // the next frame's Present, so that screen reads until then see it there (a full-size copy
+  // a frame costs a software rasteriser a third of its budget); else (the page, or the
+  // developer overlay kept out of the frame) it is drawn into the target, which keeps it,
+  // copied into the window and shown at once.
   void Draw(const eng::FrameView& frame, double frameMs, double drawMs) {
-    Present();
     int w = 1, h = 1;
     window_.DrawableSize(w, h);
     // A minimised or 1 x 1 window still gets a frame; the engine keeps stepping either way.
