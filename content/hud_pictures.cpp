@@ -30,11 +30,16 @@ float InRoundedBox(float px, float py, float hx, float hy, float r) {
 
 }  // namespace
 
+// A band along the screen's edges, deepest at the edge and in the corners, clear inside a
+// rounded rectangle: the middle of the view is left out of the picture, and so out of the
+// pixels a frame blends (on a software rasteriser a full-screen wash costs a tenth of the
+// frame). Distances in the 1920 x 1080 screen the picture is stretched over.
 std::shared_ptr<eng::Sprite> VignettePicture() {
   return Picture("Vignette", 96, 54, [](float u, float v) {
-    float dx = (u - 0.5f) * 2, dy = (v - 0.5f) * 2;
-    float r = std::sqrt(dx * dx + dy * dy) / std::sqrt(2.0f);
-    return eng::Color{1, 1, 1, Smooth((r - 0.45f) / 0.55f)};
+    constexpr float kBand = 130;
+    float fromSide = std::min(u, 1 - u) * 1920, fromEnd = std::min(v, 1 - v) * 1080;
+    float depth = std::hypot(std::max(kBand - fromSide, 0.0f), std::max(kBand - fromEnd, 0.0f)) / kBand;
+    return eng::Color{1, 1, 1, Smooth(depth)};
   });
 }
 
