@@ -62,7 +62,7 @@ void Overlay::TreeGlyphs(const eng::SceneObject& o, Fonts& fonts) const {
   for (eng::Transform* child : o.GetTransform().Children()) TreeGlyphs(child->Object(), fonts);
 }
 
-void Overlay::Build(const Fonts& fonts, double frameMs, double drawMs, int drawCalls) {
+void Overlay::Build(const Fonts& fonts, double frameMs, double drawMs, const DrawStats& stats) {
   if (!visible) return;
   if (fonts.Face()) ImGui::PushFont(fonts.Face());
   ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
@@ -70,8 +70,8 @@ void Overlay::Build(const Fonts& fonts, double frameMs, double drawMs, int drawC
   ImGui::SetNextWindowBgAlpha(0.85f);
   if (ImGui::Begin("Developer (F1)")) {
     ImGui::SetWindowFontScale(15.0f / Fonts::kBakedSize);
-    ImGui::Text("frame %llu  %.2f ms  draw %.2f ms  %d draw calls", static_cast<unsigned long long>(engine_.FrameCount()),
-                frameMs, drawMs, drawCalls);
+    ImGui::Text("frame %llu  %.2f ms  draw %.2f ms  %d draw calls  %lld triangles",
+                static_cast<unsigned long long>(engine_.FrameCount()), frameMs, drawMs, stats.drawCalls, stats.triangles);
     ImGui::Text("scene %d %s  screen %d x %d", engine_.ActiveSceneIndex(), engine_.ActiveSceneName().c_str(),
                 engine_.ScreenWidth(), engine_.ScreenHeight());
     if (ImGui::CollapsingHeader("Scene tree", ImGuiTreeNodeFlags_DefaultOpen)) {

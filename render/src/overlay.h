@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "fonts.h"
+#include "render/window.h"
 
 namespace render {
 
@@ -30,7 +31,7 @@ class Overlay {
   // object's texts) while it is visible, before the atlas is rebuilt for the frame.
   void CollectGlyphs(Fonts& fonts) const;
   // ImGui windows for this frame (inside an ImGui frame).
-  void Build(const Fonts& fonts, double frameMs, double drawMs, int drawCalls);
+  void Build(const Fonts& fonts, double frameMs, double drawMs, const DrawStats& stats);
 
  private:
   void Tree(eng::SceneObject& o);

@@ -133,12 +133,13 @@ eng::Mesh Plane() {
 
 }  // namespace
 
-eng::Mesh PrimitiveMesh(eng::PrimitiveShape shape) {
+eng::Mesh PrimitiveMesh(eng::PrimitiveShape shape, bool coarse) {
+  const int rings = coarse ? 6 : 16, segments = coarse ? 10 : 24;
   switch (shape) {
     case eng::PrimitiveShape::Box: return Box();
-    case eng::PrimitiveShape::Sphere: return Round("Sphere", SphereRings(16, 0, 0), 24);
-    case eng::PrimitiveShape::Capsule: return Round("Capsule", SphereRings(16, 0.5f, -0.5f), 24);
-    case eng::PrimitiveShape::Cylinder: return Cylinder(24);
+    case eng::PrimitiveShape::Sphere: return Round("Sphere", SphereRings(rings, 0, 0), segments);
+    case eng::PrimitiveShape::Capsule: return Round("Capsule", SphereRings(rings, 0.5f, -0.5f), segments);
+    case eng::PrimitiveShape::Cylinder: return Cylinder(segments);
     case eng::PrimitiveShape::Plane: return Plane();
     case eng::PrimitiveShape::Terrain: break;
   }

@@ -561,7 +561,10 @@ bool SceneDraw::Init(std::string& error) {
     gpu.mesh.Upload(m.vertices, m.indices, instanceVbo_);
     Bounds(m, gpu.centre, gpu.halfExtent);
   };
-  for (int s = 0; s < kShapes; ++s) upload(primitives_[s], PrimitiveMesh(static_cast<eng::PrimitiveShape>(s)));
+  for (int s = 0; s < kShapes; ++s) {
+    upload(primitives_[s], PrimitiveMesh(static_cast<eng::PrimitiveShape>(s)));
+    upload(coarsePrimitives_[s], PrimitiveMesh(static_cast<eng::PrimitiveShape>(s), true));
+  }
   upload(billboard_, BillboardQuad());
   upload(skyDome_, SkyDome());
   seaDiscShape_ = SeaDisc();
@@ -643,9 +646,9 @@ const SceneDraw::ChunkedTerrain* SceneDraw::ChunksFor(const eng::MeshRenderer& r
   return t.chunked ? &t : nullptr;
 }
 
-const SceneDraw::GpuMesh* SceneDraw::MeshFor(const eng::MeshRenderer& r) {
+const SceneDraw::GpuMesh* SceneDraw::MeshFor(const eng::MeshRenderer& r, bool coarse) {
   if (r.mesh) return MeshOf(r.mesh);
-  if (r.shape != eng::PrimitiveShape::Terrain) return &primitives_[static_cast<int>(r.shape)];
+  if (r.shape != eng::PrimitiveShape::Terrain) return &(coarse ? coarsePrimitives_ : primitives_)[static_cast<int>(r.shape)];
   if (!r.heightField || !r.heightField->IsValid()) return nullptr;
   TerrainEntry& t = terrains_[r.heightField.get()];
   if (t.field.expired() || t.field.lock() != r.heightField) {
@@ -704,6 +707,7 @@ SceneDraw::View SceneDraw::MakeView(const eng::Camera& camera, int width, int he
                      : glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)), aspect,
                                              v.nearClip, v.farClip);
   v.viewProjection = v.projection * v.view;
+  v.pixelsAtOneMetre = v.projection[1][1] * 0.5f * static_cast<float>(std::max(1, height));
   v.eye = Vec3(cameraPose[3]);
   // The sky behind what a perspective camera on the screen sees, in a scene with an
   // Environment; other cameras (maps, pictures) keep their background colour.
@@ -714,6 +718,7 @@ SceneDraw::View SceneDraw::MakeView(const eng::Camera& camera, int width, int he
 
 void SceneDraw::Draw(eng::Engine& engine, const eng::FrameView& frame, const Target& screen) {
   drawCalls_ = 0;
+  triangles_ = 0;
   time_ += frame.delta;
   std::erase_if(terrains_, [](auto& t) { return t.second.field.expired(); });
   std::erase_if(chunkedTerrains_, [](auto& t) { return t.second.field.expired(); });
@@ -895,6 +900,11 @@ void SceneDraw::Gather(const eng::FrameView& frame, const View& view, Visible& o
         if (level) mesh = level->mesh ? MeshOf(level->mesh) : MeshFor(*m);
       } else if (!lod) {
         mesh = MeshFor(*m);
+        // A primitive a few pixels across (a head twenty metres away) takes its coarse level:
+        // a software rasteriser pays for each triangle, however small.
+        if (mesh && !m->mesh && !view.orthographic &&
+            BoundingRadius(pose, mesh->halfExtent) * view.pixelsAtOneMetre < kCoarseBelowPixels * distance)
+          mesh = MeshFor(*m, true);
       }
       if (!mesh && lod && !view.orthographic) {
         // Past the levels: the picture, turned about y to face the camera, then nothing.
@@ -958,7 +968,7 @@ void SceneDraw::GatherCasters(const eng::FrameView& frame, const View& main, std
           break;
         }
     } else {
-      mesh = MeshFor(*m);
+      mesh = MeshFor(*m, true);  // the shadow map's texels are coarser than the coarse level
     }
     if (!mesh || !InView(shadow_.planes, pose, mesh->centre, mesh->halfExtent)) continue;
     auto [it, added] = batches.try_emplace(mesh, out.size());
@@ -1072,6 +1082,7 @@ void SceneDraw::DrawBatch(const Batch& b) {
                GL_STREAM_DRAW);
   b.mesh->mesh.Draw(static_cast<int>(b.instances.size()));
   ++drawCalls_;
+  triangles_ += static_cast<long long>(b.mesh->mesh.Triangles()) * static_cast<long long>(b.instances.size());
 }
 
 std::vector<Program*> SceneDraw::LitPrograms() {

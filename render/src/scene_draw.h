@@ -33,6 +33,8 @@ class SceneDraw {
   // The GL texture a camera drew a render texture into, or 0.
   GLuint TextureFor(const eng::Texture* texture) const;
   int DrawCalls() const { return drawCalls_; }
+  // Triangles of the meshes drawn in the last frame, shadow maps included.
+  long long Triangles() const { return triangles_; }
 
  private:
   // A mesh on the GPU with its bounds.
@@ -80,6 +82,7 @@ class SceneDraw {
     eng::Vec4 planes[6];
     bool orthographic = false, sky = false;
     float nearClip = 0.3f, farClip = 1000;
+    float pixelsAtOneMetre = 1;  // a perspective view's pixels per metre across, one metre away
   };
   // Copies drawn by one instanced draw: one mesh, one material's look.
   struct Batch {
@@ -128,7 +131,8 @@ class SceneDraw {
   void DrawEnergyWall(const Batch& batch);
   void DrawSea(const View& view, const Visible& visible);
 
-  const GpuMesh* MeshFor(const eng::MeshRenderer& renderer);
+  // The renderer's mesh; `coarse` takes a primitive's coarse level.
+  const GpuMesh* MeshFor(const eng::MeshRenderer& renderer, bool coarse = false);
   // The renderer's terrain cut into chunks, or null when it is drawn as one mesh.
   const ChunkedTerrain* ChunksFor(const eng::MeshRenderer& renderer);
   const GpuMesh* MeshOf(const std::shared_ptr<const eng::Mesh>& mesh);
@@ -138,11 +142,13 @@ class SceneDraw {
   void DrawLines(const std::vector<ColorVertex>& vertices);
 
   static constexpr int kTerrainChunksPerSide = 8;
+  // A round primitive whose bounding radius is fewer pixels than this takes its coarse level.
+  static constexpr float kCoarseBelowPixels = 12;
   // The lit shader's variants, by these bits.
   static constexpr int kLitTexture = 1, kLitShadow = 2, kLitCutout = 4, kLitVariants = 8;
   std::vector<Program*> LitPrograms();
   Program lit_[kLitVariants], depth_, unlit_, sky_, sun_, sea_, seaDeep_, energy_;
-  GpuMesh primitives_[5], billboard_, skyDome_, seaDisc_;
+  GpuMesh primitives_[5], coarsePrimitives_[5], billboard_, skyDome_, seaDisc_;
   eng::Mesh seaDiscShape_;  // the disc's rings, kept to sort its triangles by where they lie
   std::unordered_map<const eng::Mesh*, MeshEntry> meshes_;
   std::map<const eng::HeightField*, TerrainEntry> terrains_;
@@ -169,6 +175,7 @@ class SceneDraw {
   GLuint instanceVbo_ = 0, lineVao_ = 0, lineVbo_ = 0, emptyVao_ = 0;
   double time_ = 0;
   int drawCalls_ = 0;
+  long long triangles_ = 0;
 };
 
 }  // namespace render

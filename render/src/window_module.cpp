@@ -111,7 +111,8 @@ class WindowView {
     float toPoints = io.DisplayFramebufferScale.y > 0 ? 1.0f / io.DisplayFramebufferScale.y : 1.0f;
     ImDrawList* gameUi = ImGui::GetBackgroundDrawList();
     ui_.Draw(engine_, *gameUi, fonts_, scene_, static_cast<float>(h), toPoints);
-    overlay_.Build(fonts_, frameMs, drawMs, scene_.DrawCalls());
+    stats_ = {scene_.DrawCalls(), scene_.Triangles()};
+    overlay_.Build(fonts_, frameMs, drawMs, stats_);
     ImGui::Render();
 
     // The game's UI goes into the kept frame; the overlay only onto the window, unless asked.
@@ -153,6 +154,7 @@ class WindowView {
   }
 
   bool OverlayVisible() const { return overlay_.visible; }
+  DrawStats Stats() const { return stats_; }
   float RenderScale() const { return renderScale_; }
   void SetOverlayVisible(bool v) { overlay_.visible = v; }
 
@@ -191,6 +193,7 @@ class WindowView {
   const Target* kept_ = &target_;  // where the last frame drawn is
   bool presentPending_ = false;
   float renderScale_ = 1;
+  DrawStats stats_;
   bool sceneTargetRefused_ = false;
   std::vector<uint8_t> pixels_;
   bool sceneReady_ = false, overlayInShots_ = false, drawn_ = false;
@@ -250,6 +253,7 @@ void WindowModule::ScreenshotAt(uint64_t frame, std::string path) {
 
 bool WindowModule::OverlayVisible() const { return view_->OverlayVisible(); }
 float WindowModule::RenderScale() const { return view_->RenderScale(); }
+DrawStats WindowModule::LastDrawStats() const { return view_->Stats(); }
 void WindowModule::SetOverlayVisible(bool visible) { view_->SetOverlayVisible(visible); }
 
 }  // namespace render

@@ -205,13 +205,34 @@ TEST_F(SceneDrawTest, AFarTreeTurnsIntoItsBillboardAndAFartherOneIsNotDrawn) {
   EXPECT_NEAR(farTree.r, 0.1f, 0.03f) << Text(farTree);
 }
 
-// Every triangle has area and every edge joins exactly two triangles: no holes. The
-// sphere's and capsule's bottom caps used to keep only their degenerate triangles.
+// A ball close to the camera is drawn at its full level; the same ball far off, a few pixels
+// across, at its coarse level, and still there.
+TEST_F(SceneDrawTest, AFarRoundShapeIsDrawnWithFewerTrianglesAndStillShows) {
+  ASSERT_TRUE(Open());
+  MakeCamera({0, 1, 0}, {0, 1, 10});
+  eng::MeshRenderer& ball = MakeMesh("Ball", eng::PrimitiveShape::Sphere, {0, 1, 3}, {0.5f, 0.5f, 0.5f}, {1, 0, 0, 1});
+  RunFrames(2);
+  long long nearTriangles = view().LastDrawStats().triangles;
+  ball.GetTransform().SetPosition({0, 1, 60});
+  RunFrames(2);
+  long long farTriangles = view().LastDrawStats().triangles;
+  EXPECT_EQ(nearTriangles, static_cast<long long>(render::PrimitiveMesh(eng::PrimitiveShape::Sphere).TriangleCount()));
+  EXPECT_EQ(farTriangles, static_cast<long long>(render::PrimitiveMesh(eng::PrimitiveShape::Sphere, true).TriangleCount()));
+  EXPECT_LT(farTriangles * 4, nearTriangles);
+  eng::Color far = At(Shot(), {0, 1, 60});
+  EXPECT_GT(far.r, 0.5f) << Text(far);
+  EXPECT_LT(far.b, 0.3f) << Text(far);
+}
+
+// Every triangle has area and every edge joins exactly two triangles: no holes, at both
+// levels. The sphere's and capsule's bottom caps used to keep only their degenerate triangles.
 TEST(PrimitiveMeshes, AreClosed) {
-  for (auto shape : {eng::PrimitiveShape::Box, eng::PrimitiveShape::Sphere, eng::PrimitiveShape::Capsule,
-                     eng::PrimitiveShape::Cylinder}) {
-    SCOPED_TRACE(static_cast<int>(shape));
-    eng::Mesh m = render::PrimitiveMesh(shape);
+  for (auto [shape, coarse] : {std::pair{eng::PrimitiveShape::Box, false}, {eng::PrimitiveShape::Sphere, false},
+                               {eng::PrimitiveShape::Capsule, false}, {eng::PrimitiveShape::Cylinder, false},
+                               {eng::PrimitiveShape::Sphere, true}, {eng::PrimitiveShape::Capsule, true},
+                               {eng::PrimitiveShape::Cylinder, true}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + (coarse ? " coarse" : ""));
+    eng::Mesh m = render::PrimitiveMesh(shape, coarse);
     ASSERT_GT(m.TriangleCount(), 0u);
     // Vertices at one place (the seams, the poles) are one.
     std::map<std::tuple<long, long, long>, int> places;

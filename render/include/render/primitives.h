@@ -9,8 +9,10 @@
 
 namespace render {
 
-// The unit shape of a mesh renderer (render.h); Terrain gives an empty mesh.
-eng::Mesh PrimitiveMesh(eng::PrimitiveShape shape);
+// The unit shape of a mesh renderer (render.h); Terrain gives an empty mesh. The coarse
+// level of the round shapes (sphere, capsule, cylinder) has about a seventh of the triangles,
+// for copies a few pixels across and for shadow maps; the others have one level.
+eng::Mesh PrimitiveMesh(eng::PrimitiveShape shape, bool coarse = false);
 // The terrain's grid, one vertex a sample, with smooth normals and 0..1 texture coordinates.
 eng::Mesh TerrainMesh(const eng::HeightField& field);
 

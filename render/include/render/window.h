@@ -101,6 +101,13 @@ struct ViewOptions {
 
 class WindowView;
 
+// What the last frame's 3D view cost the GL: draw calls and the triangles of the meshes drawn
+// (shadow maps included).
+struct DrawStats {
+  int drawCalls = 0;
+  long long triangles = 0;
+};
+
 // The engine module that draws into the window.
 class WindowModule : public eng::EngineModule {
  public:
@@ -126,6 +133,7 @@ class WindowModule : public eng::EngineModule {
   Window& GetWindow() { return *window_; }
   // Milliseconds of CPU-side work of the last frame's drawing (without the pacing wait).
   double LastDrawMs() const { return lastDrawMs_; }
+  DrawStats LastDrawStats() const;
 
  private:
   eng::Engine& engine_;
