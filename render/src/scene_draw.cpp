@@ -1185,6 +1185,7 @@ void SceneDraw::UpdateSeaDepth(const eng::MeshRenderer* terrain) {
   if (field == seaDepthField_ && env_.seaLevel == seaDepthLevel_) return;
   seaDepthField_ = field;
   seaDepthLevel_ = env_.seaLevel;
+  seaWet_ = {};
   if (!field) return;
   // How far the ground lies below the sea, 0 (at or above it) to kSeaMaxDepth metres.
   const eng::Transform& t = terrain->GetTransform();
@@ -1216,6 +1217,20 @@ void SceneDraw::UpdateSeaDepth(const eng::MeshRenderer* terrain) {
   }
   float width = field->size.x * scale.x, depth = field->size.z * scale.z;
   seaDepthRect_ = Vec4(origin.x, origin.z, 1.0f / std::max(1e-3f, width), 1.0f / std::max(1e-3f, depth));
+  // A cell is dry when every sample over it and over the cells about it lies above the
+  // highest wave: a coarser level of the ground, whose triangles reach into the next cell,
+  // stays above the water there too.
+  constexpr int k = kSeaDryCell;
+  constexpr float kAboveWaves = 1;  // metres; the waves reach about a third of that
+  seaWetOrigin_ = eng::Vec2(origin.x, origin.z);
+  seaWetExtent_ = eng::Vec2(width, depth);
+  seaWetCell_ = eng::Vec2(width * k / static_cast<float>(std::max(1, nx - 1)), depth * k / static_cast<float>(std::max(1, nz - 1)));
+  seaWet_ = SummedGrid((nx - 1 + k - 1) / k, (nz - 1 + k - 1) / k, [&](int cx, int cz) {
+    for (int z = std::max(0, (cz - 1) * k); z <= std::min(nz - 1, (cz + 2) * k); ++z)
+      for (int x = std::max(0, (cx - 1) * k); x <= std::min(nx - 1, (cx + 2) * k); ++x)
+        if (origin.y + field->At(x, z) * scale.y < env_.seaLevel + kAboveWaves) return true;
+    return false;
+  });
   // Where a pixel's bilinear read can reach a shallow sample, with a texel to spare; open
   // on a side where those reach the map's edge, which the read repeats past it.
   const float open = 1e30f;
@@ -1235,6 +1250,16 @@ void SceneDraw::UpdateSeaDepth(const eng::MeshRenderer* terrain) {
   // third of an 8-bit step of what the full shader gives anywhere there.
   seaDeepShare_ = deepest == 0 ? std::exp(-kSeaMaxDepth * 0.35f)
                                : (std::exp(-shallowestDeep * 0.35f) + std::exp(-deepest * 0.35f)) / 2;
+}
+
+bool SceneDraw::UnderDryLand(Vec3 low, Vec3 high) const {
+  if (seaWet_.Width() == 0) return false;
+  eng::Vec2 from = (eng::Vec2(low.x, low.z) - seaWetOrigin_) / seaWetCell_, to = (eng::Vec2(high.x, high.z) - seaWetOrigin_) / seaWetCell_;
+  // Past the terrain's square there is no land to hide the water.
+  if (low.x < seaWetOrigin_.x || low.z < seaWetOrigin_.y || high.x > seaWetOrigin_.x + seaWetExtent_.x ||
+      high.z > seaWetOrigin_.y + seaWetExtent_.y)
+    return false;
+  return seaWet_.CountIn(static_cast<int>(from.x), static_cast<int>(from.y), static_cast<int>(to.x) + 1, static_cast<int>(to.y) + 1) == 0;
 }
 
 void SceneDraw::DrawSea(const View& view, const Visible& visible) {
@@ -1272,11 +1297,14 @@ void SceneDraw::DrawSea(const View& view, const Visible& visible) {
       low = glm::min(low, p);
       high = glm::max(high, p);
     }
+    if (UnderDryLand(low, high)) continue;
     bool deep = !hasDepth || high.x < r.x || low.x > r.z || high.z < r.y || low.z > r.w;
     uint32_t* to = deep ? &order[deepFrom -= 3] : &order[(shallowEnd += 3) - 3];
     std::copy_n(&all[t], 3, to);
   }
+  order.erase(order.begin() + static_cast<std::ptrdiff_t>(shallowEnd), order.begin() + static_cast<std::ptrdiff_t>(deepFrom));
   seaDisc_.mesh.SetIndices(order);
+  triangles_ += static_cast<long long>(order.size() / 3);
   glDisable(GL_CULL_FACE);
   if (shallowEnd < order.size()) {
     glUseProgram(seaDeep_.Id());

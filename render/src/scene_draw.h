@@ -17,6 +17,7 @@
 #include "engine/modules/render.h"
 #include "gl.h"
 #include "render/primitives.h"
+#include "summed_grid.h"
 
 namespace render {
 
@@ -130,6 +131,8 @@ class SceneDraw {
   void DrawSky(const View& view);
   void DrawEnergyWall(const Batch& batch);
   void DrawSea(const View& view, const Visible& visible);
+  // Whether the sea over the box `low`..`high` lies wholly under dry land.
+  bool UnderDryLand(eng::Vec3 low, eng::Vec3 high) const;
 
   // The renderer's mesh; `coarse` takes a primitive's coarse level.
   const GpuMesh* MeshFor(const eng::MeshRenderer& renderer, bool coarse = false);
@@ -144,6 +147,7 @@ class SceneDraw {
   static constexpr int kTerrainChunksPerSide = 8;
   // A round primitive whose bounding radius is fewer pixels than this takes its coarse level.
   static constexpr float kCoarseBelowPixels = 12;
+  static constexpr int kSeaDryCell = 4;
   // The lit shader's variants, by these bits.
   static constexpr int kLitTexture = 1, kLitShadow = 2, kLitCutout = 4, kLitVariants = 8;
   std::vector<Program*> LitPrograms();
@@ -172,6 +176,11 @@ class SceneDraw {
   // share of the shallows' colour elsewhere.
   eng::Vec4 seaShallowRect_{-1e30f, -1e30f, 1e30f, 1e30f};
   float seaDeepShare_ = 0;
+  // Cells of the terrain's square, kSeaDryCell samples a side, by whether the ground over and
+  // about them dips to within the waves' reach of the sea: the sea's triangles over none of
+  // those lie hidden under the land and are left out.
+  SummedGrid seaWet_;
+  eng::Vec2 seaWetOrigin_{0}, seaWetExtent_{0}, seaWetCell_{1};
   GLuint instanceVbo_ = 0, lineVao_ = 0, lineVbo_ = 0, emptyVao_ = 0;
   double time_ = 0;
   int drawCalls_ = 0;

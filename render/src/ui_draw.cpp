@@ -137,14 +137,6 @@ ImTextureID UiDraw::TextureOf(const std::shared_ptr<eng::Texture>& texture, cons
   return u.name ? id(u.name) : nullptr;
 }
 
-uint32_t UiDraw::Coverage::ShownIn(int x0, int y0, int x1, int y1) const {
-  x0 = std::clamp(x0, 0, width), x1 = std::clamp(x1, 0, width);
-  y0 = std::clamp(y0, 0, height), y1 = std::clamp(y1, 0, height);
-  if (x0 >= x1 || y0 >= y1) return 0;
-  auto at = [&](int x, int y) { return sums[static_cast<size_t>(y) * (width + 1) + x]; };
-  return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
-}
-
 const UiDraw::Coverage& UiDraw::CoverageOf(const std::shared_ptr<eng::Texture>& texture) {
   Coverage& c = coverage_[texture.get()];
   if (!c.texture.expired() && c.texture.lock() == texture && c.version == texture->Version()) return c;
@@ -153,22 +145,14 @@ const UiDraw::Coverage& UiDraw::CoverageOf(const std::shared_ptr<eng::Texture>& 
   c.width = texture->Width();
   c.height = texture->Height();
   c.opaque = true;
-  c.sums.clear();
+  c.shown = {};
   const std::vector<uint8_t>& pixels = texture->Pixels();
   if (texture->Format() != eng::TextureFormat::RGBA32 || c.width <= 0 || c.height <= 0 ||
       pixels.size() < static_cast<size_t>(c.width) * c.height * 4)
     return c;
-  c.sums.assign(static_cast<size_t>(c.width + 1) * (c.height + 1), 0);
-  for (int y = 0; y < c.height; ++y) {
-    uint32_t row = 0;
-    for (int x = 0; x < c.width; ++x) {
-      bool shown = pixels[(static_cast<size_t>(y) * c.width + x) * 4 + 3] != 0;
-      row += shown;
-      c.opaque = c.opaque && shown;
-      c.sums[static_cast<size_t>(y + 1) * (c.width + 1) + x + 1] = c.sums[static_cast<size_t>(y) * (c.width + 1) + x + 1] + row;
-    }
-  }
-  if (c.opaque) c.sums.clear();
+  c.shown = SummedGrid(c.width, c.height, [&](int x, int y) { return pixels[(static_cast<size_t>(y) * c.width + x) * 4 + 3] != 0; });
+  c.opaque = c.shown.CountIn(0, 0, c.width, c.height) == static_cast<uint32_t>(c.width) * static_cast<uint32_t>(c.height);
+  if (c.opaque) c.shown = {};
   return c;
 }
 
@@ -202,7 +186,7 @@ void UiDraw::AddShownImage(ImDrawList& list, ImTextureID id, const std::shared_p
     float ya = along(t0.y, t1.y, j, ny), yb = along(t0.y, t1.y, j + 1, ny);
     int x0 = static_cast<int>(std::floor(std::min(xa, xb))) - 1, x1 = static_cast<int>(std::ceil(std::max(xa, xb))) + 1;
     int y0 = static_cast<int>(std::floor(std::min(ya, yb))) - 1, y1 = static_cast<int>(std::ceil(std::max(ya, yb))) + 1;
-    return c.ShownIn(x0, y0, x1, y1) > 0;
+    return c.shown.CountIn(x0, y0, x1, y1) > 0;
   };
   // Rows of cells become runs of shown cells; rows with the same runs become one band.
   std::vector<std::pair<int, int>> runs, band;

@@ -12,6 +12,7 @@
 #include "engine/modules/render.h"
 #include "fonts.h"
 #include "gl.h"
+#include "summed_grid.h"
 
 namespace render {
 
@@ -43,10 +44,8 @@ class UiDraw {
     std::weak_ptr<eng::Texture> texture;
     uint64_t version = 0;
     int width = 0, height = 0;
-    bool opaque = true;          // no transparent texel: drawn whole
-    std::vector<uint32_t> sums;  // (width + 1) x (height + 1), rows bottom up as the pixels
-    // Texels that show in [x0, x1) x [y0, y1), clamped to the texture.
-    uint32_t ShownIn(int x0, int y0, int x1, int y1) const;
+    bool opaque = true;  // no transparent texel: drawn whole
+    SummedGrid shown;    // the texels with alpha above zero, rows bottom up as the pixels
   };
   const Coverage& CoverageOf(const std::shared_ptr<eng::Texture>& texture);
   // Adds the picture's texels [t0, t1] (texel units, rows bottom up) over `min`..`max`,

@@ -374,6 +374,37 @@ TEST_F(SceneDrawTest, TheSeaIsDrawnOverTheShallowsAndFarPastTheDepthMap) {
   EXPECT_GT(shallow.g, deep.g + 0.05f) << Text(shallow) << " against " << Text(deep);
 }
 
+// A plateau 640 m across, the camera over its middle looking out to sea: the water under the
+// plateau is not drawn, and past its edge it still is. The same plateau sunk under the sea
+// has all of it drawn.
+TEST_F(SceneDrawTest, TheSeaUnderDryLandIsLeftOutAndPastTheCoastItIsDrawn) {
+  auto frame = [&](float plateau, long long& triangles) {
+    Restart();
+    EXPECT_TRUE(Open());
+    eng::Camera& camera = MakeCamera({320, 60, 320}, {320, 0, 900});
+    camera.backgroundColor = {1, 0, 1, 1};
+    camera.farClipPlane = 3000;
+    auto& terrain = MakeMesh("Terrain", eng::PrimitiveShape::Terrain, {0, plateau, 0}, {1, 1, 1}, {0.6f, 0.5f, 0.3f, 1});
+    terrain.heightField = eng::HeightField::Flat(65, 65, {640, 0, 640});
+    eng::Environment& env = MakeEnvironment();
+    env.sea = true;
+    env.seaLevel = 0;
+    env.fog = false;
+    env.shadows = false;
+    RunFrames(2);
+    triangles = view().LastDrawStats().triangles;
+    return Shot();
+  };
+  long long dryTriangles = 0, wetTriangles = 0;
+  render::Image dry = frame(20, dryTriangles);
+  eng::Color land = At(dry, {320, 20, 500}), sea = At(dry, {320, 0, 1200});
+  frame(-20, wetTriangles);
+  EXPECT_LT(dryTriangles + 1000, wetTriangles);
+  EXPECT_GT(land.r, land.b) << "the plateau: " << Text(land);
+  EXPECT_FALSE(sea.r > 0.9f && sea.g < 0.1f && sea.b > 0.9f) << "the background shows past the coast: " << Text(sea);
+  EXPECT_GT(sea.b, sea.r) << Text(sea);
+}
+
 TEST_F(SceneDrawTest, AOneByOneWindowWithShadowsAndSeaKeepsStepping) {
   ASSERT_TRUE(Open());
   MakeCamera({0, 5, -10}, {0, 0, 0});
