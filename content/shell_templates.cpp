@@ -5,6 +5,7 @@
 
 #include "canvas_layers.h"
 #include "hud.h"
+#include "menu_backdrop.h"
 #include "screen_art.h"
 #include "screen_parts.h"
 #include "shell/PromptWnd.h"
@@ -75,12 +76,14 @@ void BuildMainUI(eng::SceneObject& root) {
   RectOf(root).Stretch();
   auto& look = *root.AddComponent<ScreenArt>();
   // With a window the backdrop shows through: the full-screen image turns clear (it still
-  // takes the taps), and a shade along the bottom keeps the lower widgets readable.
+  // takes the taps), and a shade along the bottom keeps the lower widgets readable (the
+  // menu's backdrop draws it into its view's picture while it shows the two).
   auto& bg = Backdrop(root, "Background", {0.12f, 0.16f, 0.22f, 1});
   look.Add(*bg.GetComponent<eng::Image>(), [] { return art::Picture(); }, eng::Color::Clear());
   // (Wider than the layout, for screens wider than it.)
-  Picture(bg, "Shade", {0, -370}, {4000, 340}, look,
-          [] { return art::VerticalGradient({0.01f, 0.02f, 0.05f, 0.8f}, {0.01f, 0.02f, 0.05f, 0}); });
+  Picture(bg, "Shade", {0, -370}, {4000, 340}, look, [] {
+    return art::VerticalGradient(kMenuShade, {kMenuShade.r, kMenuShade.g, kMenuShade.b, 0});
+  });
   Picture(bg, "Logo", {-650, 462}, {560, 110}, look, art::Logo);
 
   // The top bar: powers (what a match costs) and coins, each with its top-up.
