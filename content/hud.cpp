@@ -46,10 +46,12 @@ std::shared_ptr<eng::Sprite> Disc(eng::Color fill, eng::Color ring) {
 eng::Vec2 CentreOf(const Place& p) { return {p.x - 960, 540 - p.y}; }
 eng::Vec2 SizeOf(const Place& p) { return {p.width, p.height}; }
 
-void PaintStick(eng::Image& base, eng::Image& handle) {
-  base.picture = Disc({0, 0, 0, 0.3f}, {1, 1, 1, 0.55f});
+StickArt MakeStickArt() { return {Disc({0, 0, 0, 0.3f}, {1, 1, 1, 0.55f}), Disc({1, 1, 1, 0.8f}, {1, 1, 1, 0.95f})}; }
+
+void PaintStick(eng::Image& base, eng::Image& handle, const StickArt& art) {
+  base.picture = art.base;
   base.color = eng::Color::White();
-  handle.picture = Disc({1, 1, 1, 0.8f}, {1, 1, 1, 0.95f});
+  handle.picture = art.handle;
   handle.color = eng::Color::White();
 }
 

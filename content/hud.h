@@ -112,8 +112,19 @@ ButtonArt MakeButtonArt();
 // buttons and the sticks).
 std::shared_ptr<eng::Sprite> Disc(eng::Color fill, eng::Color ring);
 
-// Paints a thumb stick round: a dark base inside a light rim, and a light handle.
-void PaintStick(eng::Image& base, eng::Image& handle);
+// A thumb stick's pictures: a dark base inside a light rim, and a light handle.
+struct StickArt {
+  std::shared_ptr<eng::Sprite> base, handle;
+};
+StickArt MakeStickArt();
+void PaintStick(eng::Image& base, eng::Image& handle, const StickArt& art);
+
+// The pictures every control of a match's HUD shares, made once when the match is built
+// (each disc is a few million instructions to paint; the match has twenty controls).
+struct HudArt {
+  ButtonArt buttons = MakeButtonArt();
+  StickArt sticks = MakeStickArt();
+};
 
 // A round button at `place` with a caption (the text headless runs read and a window without
 // the icon face shows) and its icon. Its caption is the child "Label", as MakeButton's.

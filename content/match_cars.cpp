@@ -142,7 +142,7 @@ DrivableCar BuildDrivableCar(eng::Engine& engine, const std::string& name, eng::
   auto& stickBase = Widget(canvas, "car_stick", hud::CentreOf(hud::kCarStick), hud::SizeOf(hud::kCarStick));
   auto* baseImage = stickBase.AddComponent<eng::Image>();
   auto& handle = Widget(stickBase, "Handle", {0, 0}, {80, 80});
-  hud::PaintStick(*baseImage, *handle.AddComponent<eng::Image>());
+  hud::PaintStick(*baseImage, *handle.AddComponent<eng::Image>(), wiring.art.sticks);
   out.stick = handle.AddComponent<Joystick>();
   // Full deflection is full throttle.
   out.stick->sensitivityX = out.stick->sensitivityY = 1;
@@ -160,7 +160,7 @@ DrivableCar BuildDrivableCar(eng::Engine& engine, const std::string& name, eng::
   out.drive->carCanvas = &canvas;
   out.drive->car = out.car;
 
-  auto& exit = hud::RoundButton(canvas, "exit_btn", hud::kExitCar, "下车", hud::icon::kExitCar, hud::MakeButtonArt());
+  auto& exit = hud::RoundButton(canvas, "exit_btn", hud::kExitCar, "下车", hud::icon::kExitCar, wiring.art.buttons);
   exit.GetComponent<eng::Button>()->onClick.AddPersistentListener(
       [drive = eng::Ref<TriggerDrive>(out.drive)] { drive->EndDrive(); });
   // Hidden until the drive starts, also for a car that is not active yet.
@@ -169,12 +169,12 @@ DrivableCar BuildDrivableCar(eng::Engine& engine, const std::string& name, eng::
   return out;
 }
 
-eng::SceneObject& BuildDriveButton(eng::Engine& engine, InputSimulation& buttons) {
+eng::SceneObject& BuildDriveButton(eng::Engine& engine, InputSimulation& buttons, const hud::ButtonArt& art) {
   auto& canvas = engine.CreateUIObject("DriveCanvas");
   // Over the player's own controls (whose look area covers the right half), which become
   // the newest root when the jump detaches the player.
   canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface + 1;
-  auto& button = hud::RoundButton(canvas, "drive_btn", hud::kDrive, "驾驶", hud::icon::kDrive, hud::MakeButtonArt());
+  auto& button = hud::RoundButton(canvas, "drive_btn", hud::kDrive, "驾驶", hud::icon::kDrive, art);
   // A long press: the volume reads it on physics steps, which a frame may not have.
   button.GetComponent<eng::Button>()->onClick.AddPersistentListener(
       [sim = eng::Ref<InputSimulation>(&buttons)] { sim->SetButtonDown_long("Action"); });
@@ -182,8 +182,9 @@ eng::SceneObject& BuildDriveButton(eng::Engine& engine, InputSimulation& buttons
   return button;
 }
 
-void BuildMatchCars(eng::Engine& engine, eng::SceneObject& player, eng::SceneObject& tpCamera, InputSimulation& buttons) {
-  DriveWiring wiring{&player, &tpCamera, &BuildDriveButton(engine, buttons)};
+void BuildMatchCars(eng::Engine& engine, eng::SceneObject& player, eng::SceneObject& tpCamera, InputSimulation& buttons,
+                    const hud::HudArt& art) {
+  DriveWiring wiring{&player, &tpCamera, &BuildDriveButton(engine, buttons, art.buttons), art};
   eng::SceneObject* island = engine.FindAnyByName("Island");
   const eng::TerrainCollider* ground = island ? island->GetComponent<eng::TerrainCollider>() : nullptr;
   auto groundAt = [&](float x, float z) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "hud.h"
 
 class VehicleController;
 class TriggerDrive;
@@ -25,6 +26,7 @@ struct DriveWiring {
   eng::SceneObject* player = nullptr;       // the character root, tag "Player"
   eng::SceneObject* tpCamera = nullptr;     // the kit's follow camera
   eng::SceneObject* driveButton = nullptr;  // shown while the player may get in
+  hud::HudArt art;                          // the cars' controls' pictures
 };
 
 struct DrivableCar {
@@ -42,10 +44,12 @@ DrivableCar BuildDrivableCar(eng::Engine& engine, const std::string& name, eng::
                              const DriveWiring& wiring);
 
 // The drive button every car shares: "DriveCanvas/drive_btn", inactive, a long "Action" press.
-eng::SceneObject& BuildDriveButton(eng::Engine& engine, InputSimulation& buttons);
+eng::SceneObject& BuildDriveButton(eng::Engine& engine, InputSimulation& buttons,
+                                   const hud::ButtonArt& art = hud::MakeButtonArt());
 
 // The match's cars on the "Island" ground: two standing on the landing flat and the
 // summonable car, inactive, as the player's `carObject`.
-void BuildMatchCars(eng::Engine& engine, eng::SceneObject& player, eng::SceneObject& tpCamera, InputSimulation& buttons);
+void BuildMatchCars(eng::Engine& engine, eng::SceneObject& player, eng::SceneObject& tpCamera, InputSimulation& buttons,
+                    const hud::HudArt& art);
 
 }  // namespace content

@@ -167,7 +167,7 @@ std::vector<eng::Vec2> EnemySpots(const IslandLayout& island, const FlatSpot& la
 }  // namespace
 
 void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayout& island,
-                      const std::shared_ptr<eng::Texture>& islandPicture, int enemyCount) {
+                      const std::shared_ptr<eng::Texture>& islandPicture, const hud::HudArt& art, int enemyCount) {
   RegisterCombatTemplates(e);
   const FlatSpot& landing = kLandingFlat;
 
@@ -241,7 +241,7 @@ void BuildMatchCombat(eng::Engine& e, eng::SceneObject& player, const IslandLayo
   zone->m_playerArrow_big = &arrowBig.GetTransform();
   zone->m_playerArrow_rect = &Rect(arrowBig);
   bigMap.SetActive(false);
-  auto& mapButton = hud::RoundButton(canvas, "map_btn", hud::kMapButton, "地图", hud::icon::kMap, hud::MakeButtonArt());
+  auto& mapButton = hud::RoundButton(canvas, "map_btn", hud::kMapButton, "地图", hud::icon::kMap, art.buttons);
   mapButton.GetComponent<eng::Button>()->onClick.AddPersistentListener(
       [m = eng::ObjectRef(&bigMap)] { m->SetActive(!m->ActiveSelf()); });
 

@@ -3,6 +3,7 @@
 // companion spawners with their templates, and the player's weapon, counters, gauge and
 // death notice. The match scene builder calls it once the player exists.
 #include "engine/engine.h"
+#include "hud.h"
 #include "island.h"
 
 namespace content {
@@ -13,7 +14,8 @@ constexpr int kEnemyCount = 14;
 // The island is the one the scene stands on; the maps show its picture (MakeMapPicture).
 // `enemies` spawn at points spread round the landing, inside the zone.
 void BuildMatchCombat(eng::Engine& engine, eng::SceneObject& player, const IslandLayout& island,
-                      const std::shared_ptr<eng::Texture>& islandPicture, int enemies = kEnemyCount);
+                      const std::shared_ptr<eng::Texture>& islandPicture, const hud::HudArt& art,
+                      int enemies = kEnemyCount);
 
 // The zone damage that kills the player in about a minute outside (it applies every
 // physics step: 50 a second).

@@ -73,7 +73,7 @@ eng::Slider& Bar(eng::SceneObject& canvas, const std::string& name, const hud::P
 // Screen 1920 x 1080, positions from the centre: the stick at the lower left, the look area
 // over the right half below the top strip, the buttons at the lower right.
 PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject& jumpButton, eng::SceneObject& camera,
-                        InputSimulation& buttons) {
+                        InputSimulation& buttons, const hud::HudArt& hudArt) {
   auto& player = e.CreateObject("Player", &plane);
   player.SetTag("Player");
   player.SetLayer(kit::kLayerCharacter);
@@ -138,7 +138,7 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   // The right half below the top strip, which keeps the match's pause button free.
   input->lookArea = &AddLookArea(canvas, {480, -100}, {960, 880});
 
-  const hud::ButtonArt art = hud::MakeButtonArt();
+  const hud::ButtonArt& art = hudArt.buttons;
   auto& movement = Widget(canvas, "movement_btn", hud::CentreOf(hud::kMoveStick), hud::SizeOf(hud::kMoveStick));
   // The touch area: a faint disc round the stick, wider than it so a thumb that slips still holds.
   auto* area = movement.AddComponent<eng::Image>();
@@ -146,7 +146,7 @@ PlayerParts BuildPlayer(eng::Engine& e, eng::Transform& plane, eng::SceneObject&
   auto& stickBase = Widget(movement, "anaglog_btn", {0, 0}, {200, 200});
   auto* baseImage = stickBase.AddComponent<eng::Image>();
   auto& handle = Widget(stickBase, "Handle", {0, 0}, {80, 80});
-  hud::PaintStick(*baseImage, *handle.AddComponent<eng::Image>());
+  hud::PaintStick(*baseImage, *handle.AddComponent<eng::Image>(), hudArt.sticks);
   auto* stick = handle.AddComponent<Joystick>();
   // Full deflection reads 1: the character, the canopy and the car all read the raw value.
   stick->sensitivityX = stick->sensitivityY = 1;

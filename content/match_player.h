@@ -3,6 +3,7 @@
 // animator, free-fall and canopy controllers, its two pivots, its inventory and its canvas
 // of on-screen controls. Built inactive under the plane; the jump releases it.
 #include "engine/engine.h"
+#include "hud.h"
 
 class DataItem;
 class InputSimulation;
@@ -15,6 +16,6 @@ struct PlayerParts {
 
 // `jumpButton` is the flight-phase jump button (outside the player); `camera` the kit camera.
 PlayerParts BuildPlayer(eng::Engine& engine, eng::Transform& plane, eng::SceneObject& jumpButton,
-                        eng::SceneObject& camera, InputSimulation& buttons);
+                        eng::SceneObject& camera, InputSimulation& buttons, const hud::HudArt& art);
 
 }  // namespace content

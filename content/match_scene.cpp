@@ -72,8 +72,8 @@ void RegisterMatchScene(eng::Engine& engine, const Options& options) {
     // The scene interface: pause, the landing objects, the flight's jump button and map.
     auto& canvas = e.CreateUIObject("MatchCanvas");
     canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneOverlay;
-    const hud::ButtonArt art = hud::MakeButtonArt();
-    auto& pause = hud::RoundButton(canvas, "PauseBtn", hud::kPause, "II", hud::icon::kPause, art);
+    const hud::HudArt art;
+    auto& pause = hud::RoundButton(canvas, "PauseBtn", hud::kPause, "II", hud::icon::kPause, art.buttons);
     pause.GetComponent<eng::Button>()->onClick.AddPersistentListener(
         [item = eng::Ref<DataItem>(state)] { item->PauseGame(); });
     // The landing objects: the kill feed's column and the minimap's frame (the match's maps
@@ -85,7 +85,7 @@ void RegisterMatchScene(eng::Engine& engine, const Options& options) {
     minimapFrame->raycastTarget = false;
     state->dete_obj1 = &counters;
     state->dete_obj2 = &minimap;
-    auto& jump = hud::RoundButton(canvas, "freefall_btn", hud::kFire, "跳伞", hud::icon::kFreeFall, art);
+    auto& jump = hud::RoundButton(canvas, "freefall_btn", hud::kFire, "跳伞", hud::icon::kFreeFall, art.buttons);
     jump.SetActive(false);
     auto& flightMap = Widget(canvas, "mapKorpus", hud::CentreOf(hud::kFlightMap), hud::SizeOf(hud::kFlightMap));
     auto* flightMapImage = flightMap.AddComponent<eng::Image>();
@@ -105,10 +105,10 @@ void RegisterMatchScene(eng::Engine& engine, const Options& options) {
     BuildPlaneModel(e, plane);
     GivePlaneSounds(plane);
 
-    PlayerParts player = BuildPlayer(e, plane.GetTransform(), jump, cameraObject, *buttons);
-    BuildMatchCars(e, *player.root, cameraObject, *buttons);
+    PlayerParts player = BuildPlayer(e, plane.GetTransform(), jump, cameraObject, *buttons, art);
+    BuildMatchCars(e, *player.root, cameraObject, *buttons, art);
     state->player = &player.root->GetTransform();
-    BuildMatchCombat(e, *player.root, island, mapPicture, participants - 1);
+    BuildMatchCombat(e, *player.root, island, mapPicture, art, participants - 1);
     // Ahead of and above the plane, looking back at it, so the flight shows the plane and the
     // island below (the yaw stays the one walking after the landing is measured from).
     auto* followCamera = cameraObject.GetComponent<kit::KitCamera>();
