@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "KitBodyLook.h"
 #include "engine/modules/mesh.h"
 #include "engine/modules/render.h"
-#include "canvas_layers.h"
 #include "island.h"
 #include "scenery_meshes.h"
 
@@ -32,11 +32,10 @@ constexpr eng::Color kHorizon{0.812f, 0.89f, 0.941f, 1};
 constexpr eng::Color kZenith{0.29f, 0.471f, 0.71f, 1};
 constexpr float kSkyAlpha = 0.85f;     // the sky's blue at the top of the view
 constexpr float kTintDistance = 0.5f;   // the tints, just past the view's near plane
-constexpr int kBandRows = 12;           // rows of a tint's band, for its alpha's curve
 constexpr float kBlended = 0.998f;      // a renderer's alpha that has it drawn blended
-// The screen's camera sees only a sliver this near, nearer than the view's near plane.
-constexpr float kScreenNear = 0.1f, kScreenFar = 0.11f;
-constexpr eng::Color kUnbuilt{0.1f, 0.12f, 0.2f, 1};  // the picture's place until it is made
+// The screen's camera sees only a sliver this near (nearer than the view's near plane) and
+// this high.
+constexpr float kScreenNear = 0.1f, kScreenFar = 0.11f, kScreenSize = 0.01f;
 
 // Where the character stands: a gentle beach, found walking out from the middle of the
 // island towards the sea in turn until the ground drops to the water over a long stretch.
@@ -80,56 +79,38 @@ void Dress(eng::Engine& e, eng::Transform& parent, const std::string& name, cons
   r->SetMaterial(material);
 }
 
-// How strongly a tint drawn with alpha `a` into the view's picture shows in the window. The
-// blend lowers the picture's own alpha there to 1 - a + a², so the window, which shows the
-// picture over the colour behind it, keeps (1 - a)(1 - a + a²) of the view: where the colour
-// behind the picture is the tint's own, the tint shows with 2a - 2a² + a³ of it.
-float ShownAlpha(float a) { return a * (2 - 2 * a + a * a); }
-
-// The alpha to draw a tint with into the picture for it to show with `shown` (ShownAlpha
-// rises from 0 to 1 over 0..1).
-float DrawnAlpha(float shown) {
-  float low = 0, high = 1;
-  for (int i = 0; i < 24; ++i) {
-    float mid = 0.5f * (low + high);
-    (ShownAlpha(mid) < shown ? low : high) = mid;
-  }
-  return 0.5f * (low + high);
-}
-
 // A flat quad facing the camera `distance` in front of it, from x0 to x1 and y0 to y1 in the
-// camera's space, in rows of black vertices whose alpha is `alpha(t)`, t from 0 at y0 to 1 at
-// y1. Under the lit shader it shows only its material's emission (no fog reaches that near).
-template <class Alpha>
-std::shared_ptr<eng::Mesh> Quad(float x0, float x1, float y0, float y1, float distance, int rows, Alpha alpha) {
+// camera's space, its texture coordinates -spill..1 + spill across it, its vertices all of
+// `color` and `normal` (the lit shader's light: see MenuBackdrop::ShowPicture).
+std::shared_ptr<eng::Mesh> Quad(float x0, float x1, float y0, float y1, float distance, eng::Color color, V normal,
+                                float spill = 0) {
   auto mesh = std::make_shared<eng::Mesh>();
-  mesh->name = "BackdropTint";
-  for (int row = 0; row <= rows; ++row) {
-    float t = static_cast<float>(row) / static_cast<float>(rows);
-    for (float x : {x0, x1}) {
+  mesh->name = "BackdropQuad";
+  for (float y : {0.0f, 1.0f})
+    for (float x : {0.0f, 1.0f}) {
       eng::MeshVertex& v = mesh->vertices.emplace_back();
-      v.position = V(x, y0 + (y1 - y0) * t, distance);
-      v.normal = V(0, 0, -1);
-      v.color = {0, 0, 0, alpha(t)};
+      v.position = V(x0 + (x1 - x0) * x, y0 + (y1 - y0) * y, distance);
+      v.normal = normal;
+      v.uv = eng::Vec2(x, y) * (1 + 2 * spill) - spill;
+      v.color = color;
     }
-  }
-  for (uint32_t row = 0; row < static_cast<uint32_t>(rows); ++row) {
-    uint32_t k = row * 2;
-    mesh->indices.insert(mesh->indices.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
-  }
+  mesh->indices = {0, 1, 2, 1, 3, 2};
   mesh->Finish();
   return mesh;
 }
 
 // A band across the view just in front of its camera, from `low` to `high` of the view's
-// height (0 its lower edge, 1 its upper), wider than the view, that shows in the window
-// from `lowAlpha` at its lower edge to `highAlpha` at its upper one over the colour behind
-// the picture (see ShownAlpha).
+// height (0 its lower edge, 1 its upper), wider than the view, with alpha from `lowAlpha` at
+// its lower edge to `highAlpha` at its upper one. Its vertices are black: under the lit
+// shader it shows only its material's emission (no fog reaches that near).
 std::shared_ptr<eng::Mesh> Band(float low, float high, float lowAlpha, float highAlpha, float aspect) {
   const float halfHeight = kTintDistance * std::tan(kFieldOfView * 0.5f * eng::math::kDeg2Rad);
   const float halfWidth = 2 * halfHeight * std::max(aspect, 0.1f);
-  return Quad(-halfWidth, halfWidth, (2 * low - 1) * halfHeight, (2 * high - 1) * halfHeight, kTintDistance, kBandRows,
-              [&](float t) { return DrawnAlpha(lowAlpha + (highAlpha - lowAlpha) * t); });
+  auto mesh = Quad(-halfWidth, halfWidth, (2 * low - 1) * halfHeight, (2 * high - 1) * halfHeight, kTintDistance,
+                   {0, 0, 0, lowAlpha}, V(0, 0, -1));
+  for (size_t i = 2; i < 4; ++i) mesh->vertices[i].color.a = highAlpha;
+  mesh->Finish();
+  return mesh;
 }
 
 // A tint of `color` on `parent`. Below 1, `alpha` has it drawn blended after the solid
@@ -169,27 +150,29 @@ void MenuBackdrop::Build() {
   picture->name = "MenuBackdrop";
   aspect_ = static_cast<float>(picture->Width()) / static_cast<float>(std::max(1, picture->Height()));
   if (eng::Camera* camera = view.Get()) camera->targetTexture = picture;
-  if (eng::RawImage* image = shown.Get()) {
-    image->texture = picture;
-    image->color = eng::Color::White();
-  }
+  // The picture fills the screen's camera's sliver, drawn solid under the screens: cheaper
+  // for the software rasteriser than a blended picture over the window.
+  auto& shownObject = e.CreateObject("BackdropPicture", &GetTransform());
+  auto* picturePlane = shownObject.AddComponent<eng::MeshRenderer>();
+  picturePlane->castShadows = false;
+  auto pictureLook = std::make_shared<eng::Material>();
+  pictureLook->name = "MenuBackdrop";
+  pictureLook->mainTexture = picture;
+  picturePlane->SetMaterial(pictureLook);
+  shown = picturePlane;
   // The tints, laid over the view inside its picture: the sky's blue from clear at the
   // view's middle to its strongest at the top, and the main menu's shade (which waits for
-  // that screen). Behind the picture the window shows each tint's own colour, the shade's
-  // where the screen's camera clears it and the sky's where it draws a solid quad (its
-  // sliver's upper half), so that the picture's alpha, lowered where a tint was blended
-  // into it, lets the same colour through (see ShownAlpha).
+  // that screen).
   if (eng::Camera* camera = view.Get()) {
     sky = Tint(e, camera->GetTransform(), "Sky", Band(0.5f, 1, 0, kSkyAlpha, aspect_), kZenith, kBlended);
     shade = Tint(e, camera->GetTransform(), "Shade", Band(0, 0, 0, 0, aspect_), kMenuShade, kBlended);
     shade->SetEnabled(false);
   }
-  Tint(e, GetTransform(), "SkyBehind", Quad(-100, 100, 0, 100, 0.5f * (kScreenNear + kScreenFar), 1, [](float) { return 1.0f; }),
-       kZenith, 1);
   const IslandLayout island = MakeIsland();
   eng::SceneObject& ground = BuildIsland(e, island);
   // The whole island is seen from far off under the title: lighter fog than the match's.
-  if (auto* env = ground.GetComponent<eng::Environment>()) {
+  environment_ = ground.GetComponent<eng::Environment>();
+  if (eng::Environment* env = environment_.Get()) {
     env->fogStart = 700;
     env->fogEnd = 2600;
     env->shadows = false;  // the view is drawn into a picture, which takes no shadow map
@@ -287,6 +270,42 @@ void MenuBackdrop::FollowShade() {
   band->mesh = Band(span.x, span.y, alpha, 0, aspect_);
 }
 
+void MenuBackdrop::ShowPicture() {
+  eng::MeshRenderer* plane = shown.Get();
+  if (!plane) return;
+  // The window lights a scene without an Environment as the defaults.
+  const eng::EnvironmentSettings defaults;
+  const eng::Environment* island = environment_.Get();
+  const eng::EnvironmentSettings* env = island ? static_cast<const eng::EnvironmentSettings*>(island) : &defaults;
+  // The lit shader gives texture * vertex colour * light: a normal turned from the sun
+  // leaves only the ambient light, mixed between the ground's and the sky's by the normal's
+  // height, and vertex colours of its inverse make the light on the picture exactly 1. The
+  // normal is the object's own, so it follows the camera's turn. Alpha past 1 keeps the
+  // screen's alpha at 1 where a tint lowered the picture's.
+  const V toSun = glm::length(env->toSun) > 1e-6f ? glm::normalize(env->toSun) : V(0, 1, 0);
+  const float up = 0.5f - 0.5f * toSun.y;
+  const float k = std::max(0.0f, env->ambientIntensity);
+  eng::Color inverse{0, 0, 0, 4};
+  for (auto [channel, ground, sky] : {std::tuple{&inverse.r, env->ambientGround.r, env->ambientSky.r},
+                                      {&inverse.g, env->ambientGround.g, env->ambientSky.g},
+                                      {&inverse.b, env->ambientGround.b, env->ambientSky.b}})
+    *channel = 1 / std::max(1e-3f, (ground + (sky - ground) * up) * k);
+  const V normal = glm::inverse(GetTransform().Rotation()) * -toSun;
+  // A little past the sliver's edges (the picture kept where it was), so that no edge row
+  // of the screen is left out.
+  constexpr float kSpill = 0.01f;
+  const float h = kScreenSize * (1 + 2 * kSpill);
+  const float w = h * static_cast<float>(GetEngine().ScreenWidth()) / static_cast<float>(std::max(1, GetEngine().ScreenHeight()));
+  auto quad = Quad(-w, w, -h, h, 0.5f * (kScreenNear + kScreenFar), inverse, normal, kSpill);
+  if (!pictureQuad_) {
+    pictureQuad_ = quad;
+    plane->mesh = quad;
+    return;
+  }
+  pictureQuad_->vertices = quad->vertices;  // the same mesh, uploaded again
+  pictureQuad_->Finish();
+}
+
 void MenuBackdrop::ReleaseShade() {
   if (eng::Image* image = heldShade_.Get()) image->SetEnabled(true);
   heldShade_ = nullptr;
@@ -296,21 +315,22 @@ void MenuBackdrop::Pose(const eng::PoseContext& context) {
   if (!built_) Build();
   PlaceCamera(std::min(context.delta, 0.1f));
   FollowShade();
+  ShowPicture();
   if (eng::Camera* camera = view.Get()) camera->SetEnabled(context.frame % kViewEvery == 0);
 }
 
 void BuildMenuBackdrop(eng::Engine& engine) {
-  // The screen's camera sees only a sliver in front of it, nearer than the view's near plane
-  // (the sky's colour behind the picture's upper half), draws no sky and clears to the
-  // shade's colour; it stands where the view is, so the window poses what the view shows.
+  // The screen's camera sees only a sliver in front of it, nearer than the view's near plane,
+  // where the view's picture is shown, and draws no sky; it stands where the view is, so
+  // the window poses what the view shows.
   auto& o = engine.CreateObject("BackdropCamera");
   auto* screen = o.AddComponent<eng::Camera>();
   screen->orthographic = true;
-  screen->orthographicSize = 0.01f;
+  screen->orthographicSize = kScreenSize;
   screen->nearClipPlane = kScreenNear;
   screen->farClipPlane = kScreenFar;
   screen->fieldOfView = kFieldOfView;
-  screen->backgroundColor = {kMenuShade.r, kMenuShade.g, kMenuShade.b, 1};
+  screen->backgroundColor = {0.1f, 0.12f, 0.2f, 1};
   auto* backdrop = o.AddComponent<MenuBackdrop>();
 
   auto& viewObject = engine.CreateObject("BackdropView", &o.GetTransform());
@@ -320,16 +340,6 @@ void BuildMenuBackdrop(eng::Engine& engine) {
   view->farClipPlane = 3000;
   view->backgroundColor = kHorizon;  // the fog's colour, so the far sea fades into it
   backdrop->view = view;
-
-  // The picture behind the shell's screens.
-  auto& canvas = engine.CreateUIObject("BackdropCanvas");
-  canvas.AddComponent<eng::Canvas>()->sortingOrder = layer::kSceneInterface;
-  auto& shown = engine.CreateUIObject("BackdropPicture", &canvas.GetTransform());
-  static_cast<eng::RectTransform&>(shown.GetTransform()).Stretch();
-  auto* image = shown.AddComponent<eng::RawImage>();
-  image->color = kUnbuilt;
-  image->raycastTarget = false;
-  backdrop->shown = image;
 }
 
 }  // namespace content
