@@ -43,6 +43,15 @@ class SceneDrawTest : public WindowTest {
     return *m;
   }
   eng::Environment& MakeEnvironment() { return *engine().CreateObject("Environment").AddComponent<eng::Environment>(); }
+  // The sea at 0, without fog or shadows.
+  eng::Environment& MakeSeaEnvironment() {
+    eng::Environment& env = MakeEnvironment();
+    env.sea = true;
+    env.seaLevel = 0;
+    env.fog = false;
+    env.shadows = false;
+    return env;
+  }
   // The drawn colour at a point of the world.
   eng::Color At(const render::Image& shot, eng::Vec3 world) {
     eng::Vec3 s = camera_->WorldToScreenPoint(world);
@@ -359,11 +368,7 @@ TEST_F(SceneDrawTest, TheSeaIsDrawnOverTheShallowsAndFarPastTheDepthMap) {
       field->heights[static_cast<size_t>(z) * 65 + x] = std::max(-20.0f, 5 - std::hypot(x * 10.0f - 320, z * 10.0f - 320) / 10);
   auto& terrain = MakeMesh("Terrain", eng::PrimitiveShape::Terrain, {0, 0, 0}, {1, 1, 1}, {0.6f, 0.5f, 0.3f, 1});
   terrain.heightField = field;
-  eng::Environment& env = MakeEnvironment();
-  env.sea = true;
-  env.seaLevel = 0;
-  env.fog = false;
-  env.shadows = false;
+  MakeSeaEnvironment();
   RunFrames(2);
   render::Image shot = Shot();
   eng::Color shallow = At(shot, {320, 0, 250}), deep = At(shot, {320, 0, 1000}), farther = At(shot, {-400, 0, 900});
@@ -386,11 +391,7 @@ TEST_F(SceneDrawTest, TheSeaUnderDryLandIsLeftOutAndPastTheCoastItIsDrawn) {
     camera.farClipPlane = 3000;
     auto& terrain = MakeMesh("Terrain", eng::PrimitiveShape::Terrain, {0, plateau, 0}, {1, 1, 1}, {0.6f, 0.5f, 0.3f, 1});
     terrain.heightField = eng::HeightField::Flat(65, 65, {640, 0, 640});
-    eng::Environment& env = MakeEnvironment();
-    env.sea = true;
-    env.seaLevel = 0;
-    env.fog = false;
-    env.shadows = false;
+    MakeSeaEnvironment();
     RunFrames(2);
     triangles = view().LastDrawStats().triangles;
     return Shot();
