@@ -47,7 +47,7 @@ class DriveTest : public lc::test::CarTest {
     zone->SetPlayer(&player->GetTransform());
 
     driveButton = &content::BuildDriveButton(engine(), *buttons);
-    wiring = {player, tpCamera, driveButton};
+    wiring = {player, tpCamera, driveButton, {}};
     rig = content::BuildDrivableCar(engine(), "Car", {0, 1.2f, 0}, 0, wiring);
     RunSeconds(1);
   }

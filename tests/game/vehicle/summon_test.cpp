@@ -50,7 +50,7 @@ class SummonTest : public shelltest::ShellTest {
 
     auto& driveButton = content::BuildDriveButton(engine(), *buttons);
     content::DrivableCar rig = content::BuildDrivableCar(engine(), "SummonCar", {-50, 1.2f, -50}, 45,
-                                                         {player, &tpCamera, &driveButton});
+                                                         {player, &tpCamera, &driveButton, {}});
     car = &rig.car->Object();
     car->SetActive(false);
     input->carObject = car;
