@@ -142,16 +142,14 @@ const UiDraw::Coverage& UiDraw::CoverageOf(const std::shared_ptr<eng::Texture>& 
   if (!c.texture.expired() && c.texture.lock() == texture && c.version == texture->Version()) return c;
   c.texture = texture;
   c.version = texture->Version();
-  c.width = texture->Width();
-  c.height = texture->Height();
   c.opaque = true;
   c.shown = {};
+  const int w = texture->Width(), h = texture->Height();
   const std::vector<uint8_t>& pixels = texture->Pixels();
-  if (texture->Format() != eng::TextureFormat::RGBA32 || c.width <= 0 || c.height <= 0 ||
-      pixels.size() < static_cast<size_t>(c.width) * c.height * 4)
+  if (texture->Format() != eng::TextureFormat::RGBA32 || w <= 0 || h <= 0 || pixels.size() < static_cast<size_t>(w) * h * 4)
     return c;
-  c.shown = SummedGrid(c.width, c.height, [&](int x, int y) { return pixels[(static_cast<size_t>(y) * c.width + x) * 4 + 3] != 0; });
-  c.opaque = c.shown.CountIn(0, 0, c.width, c.height) == static_cast<uint32_t>(c.width) * static_cast<uint32_t>(c.height);
+  c.shown = SummedGrid(w, h, [&](int x, int y) { return pixels[(static_cast<size_t>(y) * w + x) * 4 + 3] != 0; });
+  c.opaque = c.shown.CountIn(0, 0, w, h) == static_cast<uint32_t>(w) * static_cast<uint32_t>(h);
   if (c.opaque) c.shown = {};
   return c;
 }

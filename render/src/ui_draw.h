@@ -43,7 +43,6 @@ class UiDraw {
   struct Coverage {
     std::weak_ptr<eng::Texture> texture;
     uint64_t version = 0;
-    int width = 0, height = 0;
     bool opaque = true;  // no transparent texel: drawn whole
     SummedGrid shown;    // the texels with alpha above zero, rows bottom up as the pixels
   };
