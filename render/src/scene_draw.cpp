@@ -20,10 +20,12 @@ using eng::Vec4;
 
 // Copies carry their model matrix and colour; normals go through the model's rotation and
 // inverse scale (exact for rotation times scale, which is what the scene's transforms make).
-// Light and fog are worked out a vertex (the software rasteriser pays for every pixel):
-// hemisphere ambient from the ground's colour below to the sky's above, the sun, and the
-// fog's share by distance. The shader comes in variants (TEXTURE, CUTOUT, SHADOW defined or
-// not), so a pixel pays only for what its batch uses; without SHADOW the sun is in vLight.
+// Light and fog are worked out a vertex (the software rasteriser pays for every pixel and for
+// every value it interpolates): hemisphere ambient from the ground's colour below to the
+// sky's above, the sun, and the fog's share by distance, folded with the surface's colour
+// into what a pixel multiplies its texture by and what it adds. The shader comes in variants
+// (TEXTURE, CUTOUT, SHADOW defined or not), so a pixel pays only for what its batch uses;
+// without SHADOW the sun is in vLit, with it the part the shadow map may take is in vSun.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -41,16 +43,16 @@ uniform vec3 uAmbientGround;
 uniform vec3 uEye;
 uniform vec3 uFog;     // start, 1 / (end - start), on
 uniform vec2 uShadow;  // depth bias, distance at which shadows have faded out
-out vec4 vColor;
-out vec3 vLight;
-out float vFog;
+uniform vec3 uEmission;
+uniform vec3 uFogColor;
+out vec4 vLit;    // the surface's colour under the light it always gets, fog taken out; alpha
+out vec3 vAdd;    // emission and fog, added after
 #ifdef TEXTURE
 out vec2 vUv;
 #endif
 #ifdef SHADOW
-out vec3 vSun;
+out vec3 vSun;    // the sun's share where the shadow map says it is lit
 out vec3 vShadow;
-out float vShade;  // how much the shadow map counts here: 0 past its distance and edges
 #endif
 void main() {
   vec4 world = iModel * vec4(aPosition, 1.0);
@@ -60,29 +62,30 @@ void main() {
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   vec3 sun = uSunColor * max(dot(n, uToSun), 0.0);
   float distanceToEye = distance(world.xyz, uEye);
-  vFog = clamp((distanceToEye - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  float fog = clamp((distanceToEye - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  vec4 color = aColor * iColor;
+  vec3 kept = color.rgb * (1.0 - fog);
 #ifdef SHADOW
-  vLight = ambient;
-  vSun = sun;
   vShadow = (uShadowMatrix * world).xyz;
   vec2 edge = min(vShadow.xy, 1.0 - vShadow.xy);
-  vShade = (1.0 - smoothstep(uShadow.y * 0.8, uShadow.y, distanceToEye)) * smoothstep(0.0, 0.04, min(edge.x, edge.y));
+  float shade = (1.0 - smoothstep(uShadow.y * 0.8, uShadow.y, distanceToEye)) * smoothstep(0.0, 0.04, min(edge.x, edge.y));
+  vLit = vec4(kept * (ambient + sun * (1.0 - shade)), color.a);
+  vSun = kept * sun * shade;
 #else
-  vLight = ambient + sun;
+  vLit = vec4(kept * (ambient + sun), color.a);
 #endif
+  vAdd = uEmission * (1.0 - fog) + uFogColor * fog;
 #ifdef TEXTURE
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 #endif
-  vColor = aColor * iColor;
   gl_Position = uViewProjection * world;
 })";
 
-// The surface's colour and texture under the light, the sun in the shadow map's shade where
-// it covers, emission, then fog.
+// The texture under the light worked out a vertex, the sun where the shadow map lets it
+// through, then emission and fog added.
 const char* kLitFragment = R"(
-in vec4 vColor;
-in vec3 vLight;
-in float vFog;
+in vec4 vLit;
+in vec3 vAdd;
 #ifdef TEXTURE
 in vec2 vUv;
 uniform sampler2D uTexture;
@@ -90,28 +93,28 @@ uniform sampler2D uTexture;
 #ifdef SHADOW
 in vec3 vSun;
 in vec3 vShadow;
-in float vShade;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadow;
 #endif
 uniform float uAlphaCut;
-uniform vec3 uEmission;
-uniform vec3 uFogColor;
 out vec4 oColor;
 void main() {
-  vec4 base = vColor;
+  vec3 light = vLit.rgb;
+#ifdef SHADOW
+  light += vSun * texture(uShadowMap, vec3(vShadow.xy, vShadow.z - uShadow.x));
+#endif
 #ifdef TEXTURE
-  base *= texture(uTexture, vUv);
+  vec4 t = texture(uTexture, vUv);
+  float alpha = vLit.a * t.a;
+  vec3 color = t.rgb * light;
+#else
+  float alpha = vLit.a;
+  vec3 color = light;
 #endif
 #ifdef CUTOUT
-  if (base.a < uAlphaCut) discard;
+  if (alpha < uAlphaCut) discard;
 #endif
-  vec3 light = vLight;
-#ifdef SHADOW
-  light += vSun * (1.0 - vShade * (1.0 - texture(uShadowMap, vec3(vShadow.xy, vShadow.z - uShadow.x))));
-#endif
-  vec3 color = base.rgb * light + uEmission;
-  oColor = vec4(mix(color, uFogColor, vFog), base.a);
+  oColor = vec4(color + vAdd, alpha);
 })";
 
 const char* kDepthFragment = R"(
