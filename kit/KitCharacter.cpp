@@ -31,10 +31,13 @@ void KitCharacter::OnStart() {
   if (zoneObjectName.empty()) return;
   if (eng::SceneObject* o = GetEngine().FindAnyByName(zoneObjectName))
     for (const auto& c : o->Components())
-      if (dynamic_cast<DamageZone*>(c.get())) zone_ = c.get();
+      if (auto* zone = dynamic_cast<DamageZone*>(c.get())) {
+        zone_ = c.get();
+        zoneRule_ = zone;
+      }
 }
 
-const DamageZone* KitCharacter::Zone() const { return dynamic_cast<const DamageZone*>(zone_.Get()); }
+const DamageZone* KitCharacter::Zone() const { return zone_.Get() ? zoneRule_ : nullptr; }
 
 void KitCharacter::ApplyZoneDamage() {
   if (isDead) return;

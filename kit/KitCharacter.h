@@ -54,6 +54,7 @@ class KitCharacter : public KitBehaviour {
 
  private:
   eng::Ref<eng::Component> zone_;
+  const DamageZone* zoneRule_ = nullptr;  // zone_ as the rule it offers, while zone_ lives
 };
 
 }  // namespace kit

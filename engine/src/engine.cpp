@@ -67,6 +67,7 @@ Engine::~Engine() {
   roleLists_->Clear();
   typeLists_->Clear();
   objects_->Clear();
+  moduleLookups_.clear();
   modules_.clear();
   activity_.reset();
   eventSystem_.reset();

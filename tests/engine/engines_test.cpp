@@ -234,3 +234,30 @@ TEST_F(EnginesTest, AWaitConditionThrowingAnythingEndsOnlyThatRoutine) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BaseModule : EngineModule {};
+struct FirstModule : BaseModule {};
+struct SecondModule : BaseModule {};
+
+}  // namespace
+
+// GetModule remembers what it found: a lookup that found nothing finds a module added later,
+// a base type finds the first module derived from it, and each engine keeps its own.
+TEST_F(EnginesTest, ModuleLookupsFollowTheModulesAdded) {
+  EXPECT_EQ(engine().GetModule<BaseModule>(), nullptr);
+  auto& second = engine().AddModule<SecondModule>();
+  EXPECT_EQ(engine().GetModule<BaseModule>(), &second);
+  EXPECT_EQ(engine().GetModule<FirstModule>(), nullptr);
+  auto& first = engine().AddModule<FirstModule>();
+  EXPECT_EQ(engine().GetModule<FirstModule>(), &first);
+  EXPECT_EQ(engine().GetModule<BaseModule>(), &second);
+  EXPECT_EQ(engine().GetModule<const SecondModule>(), &second);
+  EngineConfig other = config;
+  Engine b(other);
+  EXPECT_EQ(b.GetModule<BaseModule>(), nullptr);
+  auto& inB = b.AddModule<FirstModule>();
+  EXPECT_EQ(b.GetModule<BaseModule>(), &inB);
+  EXPECT_EQ(engine().GetModule<BaseModule>(), &second);
+}

@@ -91,6 +91,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/culture.h"
@@ -355,8 +356,15 @@ class Engine {
   }
   template <class T>
   T* GetModule() const {
+    // Modules are only ever added, so the first one of a type stays the first: once found
+    // it is remembered, and later lookups cost no cast.
+    for (const auto& [type, module] : moduleLookups_)
+      if (*type == typeid(T)) return static_cast<T*>(module);
     for (auto& m : modules_)
-      if (auto* t = dynamic_cast<T*>(m.get())) return t;
+      if (auto* t = dynamic_cast<T*>(m.get())) {
+        moduleLookups_.push_back({&typeid(T), const_cast<void*>(static_cast<const void*>(t))});
+        return t;
+      }
     return nullptr;
   }
   void Quit() { quitRequested_ = true; }
@@ -463,6 +471,7 @@ class Engine {
   HostInbox inbox_;
   std::shared_ptr<HostActivity> activity_;
   std::vector<std::unique_ptr<EngineModule>> modules_;
+  mutable std::vector<std::pair<const std::type_info*, void*>> moduleLookups_;  // GetModule's finds
 
   // objects
   std::unique_ptr<Pool<SceneObject>> objects_;  // every object, at its slot (SceneObject::slot_)

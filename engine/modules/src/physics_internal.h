@@ -34,6 +34,7 @@ class WheelRaycaster;
 struct ColliderEntry {
   Collider* collider = nullptr;
   const Transform* transform = nullptr;  // the collider's own, watched for moves
+  bool terrain = false;                  // a terrain collider: static whatever is above it
   uint32_t serial = 0;         // registration order; a re-registered collider is new
   BodyEntry* body = nullptr;   // the body it moves with; null when static
   bool placed = false;         // in Bullet: as its own object or inside its body's shape

@@ -226,6 +226,7 @@ void World::AddCollider(Collider& c) {
   if (c.entry_) return;
   auto e = std::make_unique<ColliderEntry>();
   e->collider = &c;
+  e->terrain = dynamic_cast<TerrainCollider*>(&c) != nullptr;
   e->serial = nextSerial++;
   c.entry_ = e.get();
   c.world_ = this;
@@ -461,8 +462,7 @@ void World::Resolve() {
     ColliderEntry& c = *cp;
     if (!all && c.placed && !c.shapeDirty && !c.check) continue;
     c.check = false;
-    bool terrain = dynamic_cast<TerrainCollider*>(c.collider) != nullptr;
-    BodyEntry* nb = terrain ? nullptr : FindBody(c.collider->GetTransform());
+    BodyEntry* nb = c.terrain ? nullptr : FindBody(c.collider->GetTransform());
     bool wantOwn = nb == nullptr || c.collider->IsTrigger();
     bool haveOwn = c.object != nullptr;
     bool move = !c.placed || nb != c.body || c.shapeDirty || wantOwn != haveOwn;
@@ -481,8 +481,7 @@ void World::Resolve() {
     c.pending = false;
     RemoveOwnObject(c);
     if (c.body) std::erase(c.body->solids, &c);
-    bool terrain = dynamic_cast<TerrainCollider*>(c.collider) != nullptr;
-    c.body = terrain ? nullptr : FindBody(c.collider->GetTransform());
+    c.body = c.terrain ? nullptr : FindBody(c.collider->GetTransform());
     c.placed = false;
     c.seenVersion = c.collider->GetTransform().PoseVersion();
     if (!EnsureShape(c)) continue;
@@ -769,8 +768,7 @@ void World::Sync(float dt) {
     uint64_t v = c.collider->GetTransform().PoseVersion();
     if (v == c.seenVersion || !c.placed) continue;
     c.seenVersion = v;
-    bool terrain = dynamic_cast<TerrainCollider*>(c.collider) != nullptr;
-    BodyEntry* nb = terrain ? nullptr : bodyAbove(c.collider->GetTransform(), c.body);
+    BodyEntry* nb = c.terrain ? nullptr : bodyAbove(c.collider->GetTransform(), c.body);
     Vec3 scale = glm::abs(c.collider->GetTransform().LossyScale());
     if (nb != c.body || scale != c.seenScale) {
       c.shapeDirty = c.shapeDirty || scale != c.seenScale;
