@@ -269,7 +269,8 @@ void main() {
 // (a sum of moving sines, finer ones faded out where the rings are too far apart to show
 // them), their light, the sky's colour at grazing angles, the sun's glint and the fog are
 // worked out a vertex. A pixel reads how deep the ground lies below, for the lighter
-// shallows, the foam at the shore and how much of the ground shows through.
+// shallows, the foam at the shore and how much of the ground shows through. Deep water
+// (DEEP defined), where none of that shows, takes its whole colour from the vertices.
 const char* kSeaVertex = R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uViewProjection;
@@ -282,13 +283,18 @@ uniform vec3 uFog;
 uniform float uTime;
 uniform float uLevel;
 uniform float uReach;
+#ifdef DEEP
+uniform vec3 uDeepWater;  // the water's colour at its deepest
+uniform vec3 uFogColor;
+out vec3 vColor;
+#else
 uniform vec4 uDepthRect;  // x0, z0, 1 / width, 1 / depth of the terrain's square
-out vec3 vLight;
+out vec3 vLight;    // the light on the water times how much of its own colour is left
 out vec3 vSky;      // the sky's colour the surface takes, times how much
-out float vWater;   // how much of the water's own colour is left
 out vec2 vDepthUv;
 out float vLine;    // where the foam's line lies, in metres of depth
 out float vFog;
+#endif
 void main() {
   vec2 p = uEye.xz + aPosition.xz * uReach;
   vec3 world = vec3(p.x, uLevel, p.y);
@@ -306,19 +312,29 @@ void main() {
   vec3 n = normalize(vec3(-slope.x * 3.0, 1.0, -slope.y * 3.0));
   vec3 toEye = normalize(uEye - world);
   float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 4.0) * 0.55;
-  vLight = (uAmbientSky * 0.55 + uSunColor * (0.35 + 0.4 * max(dot(n, uToSun), 0.0))) * (0.92 + height * 1.2);
-  vWater = 1.0 - fresnel;
-  vSky = uHorizon * fresnel + uSunColor * pow(max(dot(reflect(-uToSun, n), toEye), 0.0), 90.0) * 0.8;
+  vec3 light = (uAmbientSky * 0.55 + uSunColor * (0.35 + 0.4 * max(dot(n, uToSun), 0.0))) * (0.92 + height * 1.2) * (1.0 - fresnel);
+  vec3 sky = uHorizon * fresnel + uSunColor * pow(max(dot(reflect(-uToSun, n), toEye), 0.0), 90.0) * 0.8;
+  float fog = clamp((distance(world, uEye) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+#ifdef DEEP
+  vColor = mix(uDeepWater * light + sky, uFogColor, fog);
+#else
+  vLight = light;
+  vSky = sky;
   vDepthUv = (p - uDepthRect.xy) * uDepthRect.zw;
   vLine = 0.45 + 0.2 * sin(uTime * 1.1 + p.x * 0.21 + p.y * 0.17);
-  vFog = clamp((distance(world, uEye) - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+  vFog = fog;
+#endif
   gl_Position = uViewProjection * vec4(world, 1.0);
 })";
 
 const char* kSeaFragment = R"(
+out vec4 oColor;
+#ifdef DEEP
+in vec3 vColor;
+void main() { oColor = vec4(vColor, 1.0); }
+#else
 in vec3 vLight;
 in vec3 vSky;
-in float vWater;
 in vec2 vDepthUv;
 in float vLine;
 in float vFog;
@@ -329,23 +345,17 @@ uniform vec3 uFoam;
 uniform sampler2D uDepthMap;  // clamped at its edges, where the ground is deep
 uniform float uHasDepth;
 uniform float uMaxDepth;
-uniform vec3 uDeepWater;  // the water's colour at uMaxDepth and below
-out vec4 oColor;
 void main() {
-#ifdef DEEP
-  // Past the depth map, where the ground lies deeper than uMaxDepth: no shallows, no foam,
-  // nothing showing through, so nothing to read or blend.
-  oColor = vec4(mix(uDeepWater * vLight * vWater + vSky, uFogColor, vFog), 1.0);
-#else
   float depth = uHasDepth > 0.5 ? texture(uDepthMap, vDepthUv).r * uMaxDepth : uMaxDepth;
   vec3 water = mix(uDeep, uShallow, exp(-depth * 0.35));
-  vec3 color = water * vLight * vWater + vSky;
+  vec3 color = water * vLight + vSky;
   float foam = (1.0 - smoothstep(vLine * 0.35, vLine, depth)) * 0.85;
   color = mix(color, uFoam, foam);
   float alpha = mix(0.6, 1.0, smoothstep(0.0, 2.0, depth));
   oColor = vec4(mix(color, uFogColor, vFog), max(alpha, foam));
+}
 #endif
-})";
+)";
 
 constexpr int kShapes = 5;  // box, sphere, capsule, cylinder, plane: PrimitiveShape's order
 constexpr float kSeaMaxDepth = 10;
@@ -556,7 +566,7 @@ bool SceneDraw::Init(std::string& error) {
   if (!depth_.Build(kLitVertex, kDepthFragment, error) || !unlit_.Build(kUnlitVertex, kUnlitFragment, error) ||
       !sky_.Build(kSkyVertex, kSkyFragment, error) || !sun_.Build(kSunVertex, kSunFragment, error) ||
       !sea_.Build(kSeaVertex, kSeaFragment, error) ||
-      !seaDeep_.Build(kSeaVertex, (std::string("#define DEEP\n") + kSeaFragment).c_str(), error) ||
+      !seaDeep_.Build((std::string("#define DEEP\n") + kSeaVertex).c_str(), (std::string("#define DEEP\n") + kSeaFragment).c_str(), error) ||
       !energy_.Build(kEnergyVertex, kEnergyFragment, error))
     return false;
   glGenBuffers(1, &instanceVbo_);
