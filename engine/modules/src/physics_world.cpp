@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include "grid_broadphase.h"
 #include "physics_internal.h"
 
 namespace eng {
@@ -189,7 +190,7 @@ World::World(Engine& e) : engine(e), contacts(e) {
   config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<Dispatcher>(config.get(), this);
   dispatcher->setNearCallback(NearCallback);
-  broadphase = std::make_unique<btDbvtBroadphase>();
+  broadphase = std::make_unique<GridBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   dynamics->setGravity(btVector3(0, -9.81f, 0));
