@@ -133,8 +133,10 @@ eng::Mesh Plane() {
 
 }  // namespace
 
-eng::Mesh PrimitiveMesh(eng::PrimitiveShape shape, bool coarse) {
-  const int rings = coarse ? 6 : 16, segments = coarse ? 10 : 24;
+eng::Mesh PrimitiveMesh(eng::PrimitiveShape shape, Detail detail) {
+  // An even number of rings: the capsule's straight part starts at the middle one.
+  const int rings = detail == Detail::Full ? 16 : detail == Detail::Coarse ? 6 : 4;
+  const int segments = detail == Detail::Full ? 24 : detail == Detail::Coarse ? 10 : 6;
   switch (shape) {
     case eng::PrimitiveShape::Box: return Box();
     case eng::PrimitiveShape::Sphere: return Round("Sphere", SphereRings(rings, 0, 0), segments);

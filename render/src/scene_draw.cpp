@@ -574,10 +574,9 @@ bool SceneDraw::Init(std::string& error) {
     gpu.mesh.Upload(m.vertices, m.indices, instanceVbo_);
     Bounds(m, gpu.centre, gpu.halfExtent);
   };
-  for (int s = 0; s < kShapes; ++s) {
-    upload(primitives_[s], PrimitiveMesh(static_cast<eng::PrimitiveShape>(s)));
-    upload(coarsePrimitives_[s], PrimitiveMesh(static_cast<eng::PrimitiveShape>(s), true));
-  }
+  for (Detail d : {Detail::Full, Detail::Coarse, Detail::Tiny})
+    for (int s = 0; s < kShapes; ++s)
+      upload(primitives_[static_cast<int>(d)][s], PrimitiveMesh(static_cast<eng::PrimitiveShape>(s), d));
   upload(billboard_, BillboardQuad());
   upload(skyDome_, SkyDome());
   seaDiscShape_ = SeaDisc();
@@ -659,9 +658,9 @@ const SceneDraw::ChunkedTerrain* SceneDraw::ChunksFor(const eng::MeshRenderer& r
   return t.chunked ? &t : nullptr;
 }
 
-const SceneDraw::GpuMesh* SceneDraw::MeshFor(const eng::MeshRenderer& r, bool coarse) {
+const SceneDraw::GpuMesh* SceneDraw::MeshFor(const eng::MeshRenderer& r, Detail detail) {
   if (r.mesh) return MeshOf(r.mesh);
-  if (r.shape != eng::PrimitiveShape::Terrain) return &(coarse ? coarsePrimitives_ : primitives_)[static_cast<int>(r.shape)];
+  if (r.shape != eng::PrimitiveShape::Terrain) return &primitives_[static_cast<int>(detail)][static_cast<int>(r.shape)];
   if (!r.heightField || !r.heightField->IsValid()) return nullptr;
   TerrainEntry& t = terrains_[r.heightField.get()];
   if (t.field.expired() || t.field.lock() != r.heightField) {
@@ -913,11 +912,14 @@ void SceneDraw::Gather(const eng::FrameView& frame, const View& view, Visible& o
         if (level) mesh = level->mesh ? MeshOf(level->mesh) : MeshFor(*m);
       } else if (!lod) {
         mesh = MeshFor(*m);
-        // A primitive a few pixels across (a head twenty metres away) takes its coarse level:
-        // a software rasteriser pays for each triangle, however small.
-        if (mesh && !m->mesh && !view.orthographic &&
-            BoundingRadius(pose, mesh->halfExtent) * view.pixelsAtOneMetre < kCoarseBelowPixels * distance)
-          mesh = MeshFor(*m, true);
+        // A primitive a few pixels across (a head twenty metres away) takes its coarse level,
+        // one a pixel or two across its tiny one: a software rasteriser pays for each
+        // triangle, however small.
+        if (mesh && !m->mesh && !view.orthographic) {
+          float pixels = BoundingRadius(pose, mesh->halfExtent) * view.pixelsAtOneMetre;
+          if (pixels < kCoarseBelowPixels * distance)
+            mesh = MeshFor(*m, pixels < kTinyBelowPixels * distance ? Detail::Tiny : Detail::Coarse);
+        }
       }
       if (!mesh && lod && !view.orthographic) {
         // Past the levels: the picture, turned about y to face the camera, then nothing.
@@ -981,7 +983,7 @@ void SceneDraw::GatherCasters(const eng::FrameView& frame, const View& main, std
           break;
         }
     } else {
-      mesh = MeshFor(*m, true);  // the shadow map's texels are coarser than the coarse level
+      mesh = MeshFor(*m, Detail::Tiny);  // the shadow map's texels are coarser than the coarse level
     }
     if (!mesh || !InView(shadow_.planes, pose, mesh->centre, mesh->halfExtent)) continue;
     auto [it, added] = batches.try_emplace(mesh, out.size());
@@ -1037,15 +1039,31 @@ void SceneDraw::DrawShadowMap(const eng::FrameView& frame, const View& main) {
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   if (casters.empty()) return;
-  // Both sides, pushed back a little, so surfaces do not shade themselves.
-  glDisable(GL_CULL_FACE);
+  // Pushed back a little, so surfaces do not shade themselves. The closed primitives give
+  // only their sides turned from the sun (half the triangles to fill, and their lit sides
+  // nowhere near the depth they leave); any other mesh may be open and gives both sides.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(depth_.Id());
   glUniformMatrix4fv(depth_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(shadow_.viewProjection));
-  for (const Batch& b : casters) DrawBatch(b);
+  glCullFace(GL_FRONT);
+  for (const Batch& b : casters) {
+    if (ClosedPrimitive(b.mesh)) glEnable(GL_CULL_FACE);
+    else glDisable(GL_CULL_FACE);
+    DrawBatch(b);
+  }
+  glCullFace(GL_BACK);
+  glDisable(GL_CULL_FACE);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glUseProgram(0);
+}
+
+bool SceneDraw::ClosedPrimitive(const GpuMesh* mesh) const {
+  for (const auto& level : primitives_)
+    for (eng::PrimitiveShape shape : {eng::PrimitiveShape::Box, eng::PrimitiveShape::Sphere, eng::PrimitiveShape::Capsule,
+                                      eng::PrimitiveShape::Cylinder})
+      if (mesh == &level[static_cast<int>(shape)]) return true;
+  return false;
 }
 
 bool SceneDraw::InCastersShadow(Vec3 centre, float radius) const {

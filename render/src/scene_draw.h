@@ -135,7 +135,9 @@ class SceneDraw {
   bool UnderDryLand(eng::Vec3 low, eng::Vec3 high) const;
 
   // The renderer's mesh; `coarse` takes a primitive's coarse level.
-  const GpuMesh* MeshFor(const eng::MeshRenderer& renderer, bool coarse = false);
+  const GpuMesh* MeshFor(const eng::MeshRenderer& renderer, Detail detail = Detail::Full);
+  // Whether a mesh is one of the closed primitives (box, sphere, capsule, cylinder).
+  bool ClosedPrimitive(const GpuMesh* mesh) const;
   // The renderer's terrain cut into chunks, or null when it is drawn as one mesh.
   const ChunkedTerrain* ChunksFor(const eng::MeshRenderer& renderer);
   const GpuMesh* MeshOf(const std::shared_ptr<const eng::Mesh>& mesh);
@@ -146,13 +148,13 @@ class SceneDraw {
 
   static constexpr int kTerrainChunksPerSide = 8;
   // A round primitive whose bounding radius is fewer pixels than this takes its coarse level.
-  static constexpr float kCoarseBelowPixels = 12;
+  static constexpr float kCoarseBelowPixels = 12, kTinyBelowPixels = 4;
   static constexpr int kSeaDryCell = 4;
   // The lit shader's variants, by these bits.
   static constexpr int kLitTexture = 1, kLitShadow = 2, kLitCutout = 4, kLitVariants = 8;
   std::vector<Program*> LitPrograms();
   Program lit_[kLitVariants], depth_, unlit_, sky_, sun_, sea_, seaDeep_, energy_;
-  GpuMesh primitives_[5], coarsePrimitives_[5], billboard_, skyDome_, seaDisc_;
+  GpuMesh primitives_[3][5], billboard_, skyDome_, seaDisc_;
   eng::Mesh seaDiscShape_;  // the disc's rings, kept to sort its triangles by where they lie
   std::unordered_map<const eng::Mesh*, MeshEntry> meshes_;
   std::map<const eng::HeightField*, TerrainEntry> terrains_;

@@ -214,57 +214,60 @@ TEST_F(SceneDrawTest, AFarTreeTurnsIntoItsBillboardAndAFartherOneIsNotDrawn) {
   EXPECT_NEAR(farTree.r, 0.1f, 0.03f) << Text(farTree);
 }
 
-// A ball close to the camera is drawn at its full level; the same ball far off, a few pixels
-// across, at its coarse level, and still there.
+// A ball close to the camera is drawn at its full level; the same ball farther off, a few
+// pixels across, at its coarse level, and a pixel or two across at its tiny one, and still
+// there at each.
 TEST_F(SceneDrawTest, AFarRoundShapeIsDrawnWithFewerTrianglesAndStillShows) {
   ASSERT_TRUE(Open());
   MakeCamera({0, 1, 0}, {0, 1, 10});
   eng::MeshRenderer& ball = MakeMesh("Ball", eng::PrimitiveShape::Sphere, {0, 1, 3}, {0.5f, 0.5f, 0.5f}, {1, 0, 0, 1});
-  RunFrames(2);
-  long long nearTriangles = view().LastDrawStats().triangles;
-  ball.GetTransform().SetPosition({0, 1, 60});
-  RunFrames(2);
-  long long farTriangles = view().LastDrawStats().triangles;
-  EXPECT_EQ(nearTriangles, static_cast<long long>(render::PrimitiveMesh(eng::PrimitiveShape::Sphere).TriangleCount()));
-  EXPECT_EQ(farTriangles, static_cast<long long>(render::PrimitiveMesh(eng::PrimitiveShape::Sphere, true).TriangleCount()));
-  EXPECT_LT(farTriangles * 4, nearTriangles);
-  eng::Color far = At(Shot(), {0, 1, 60});
-  EXPECT_GT(far.r, 0.5f) << Text(far);
-  EXPECT_LT(far.b, 0.3f) << Text(far);
+  long long previous = 0;
+  for (auto [distance, detail] : {std::pair{3.0f, render::Detail::Full}, {30.0f, render::Detail::Coarse}, {90.0f, render::Detail::Tiny}}) {
+    SCOPED_TRACE(distance);
+    ball.GetTransform().SetPosition({0, 1, distance});
+    RunFrames(2);
+    long long triangles = view().LastDrawStats().triangles;
+    EXPECT_EQ(triangles, static_cast<long long>(render::PrimitiveMesh(eng::PrimitiveShape::Sphere, detail).TriangleCount()));
+    if (previous) {
+      EXPECT_LT(triangles * 2, previous);
+    }
+    previous = triangles;
+    eng::Color seen = At(Shot(), {0, 1, distance});
+    EXPECT_GT(seen.r, 0.5f) << Text(seen);
+    EXPECT_LT(seen.b, 0.3f) << Text(seen);
+  }
 }
 
-// Every triangle has area and every edge joins exactly two triangles: no holes, at both
-// levels. The sphere's and capsule's bottom caps used to keep only their degenerate triangles.
+// Every triangle has area and every edge joins exactly two triangles: no holes, at every
+// level. The sphere's and capsule's bottom caps used to keep only their degenerate triangles.
 TEST(PrimitiveMeshes, AreClosed) {
-  for (auto [shape, coarse] : {std::pair{eng::PrimitiveShape::Box, false}, {eng::PrimitiveShape::Sphere, false},
-                               {eng::PrimitiveShape::Capsule, false}, {eng::PrimitiveShape::Cylinder, false},
-                               {eng::PrimitiveShape::Sphere, true}, {eng::PrimitiveShape::Capsule, true},
-                               {eng::PrimitiveShape::Cylinder, true}}) {
-    SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + (coarse ? " coarse" : ""));
-    eng::Mesh m = render::PrimitiveMesh(shape, coarse);
-    ASSERT_GT(m.TriangleCount(), 0u);
-    // Vertices at one place (the seams, the poles) are one.
-    std::map<std::tuple<long, long, long>, int> places;
-    auto place = [&](uint32_t i) {
-      eng::Vec3 p = m.vertices[i].position * 1e4f;
-      return places.try_emplace({std::lround(p.x), std::lround(p.y), std::lround(p.z)}, static_cast<int>(places.size()))
-          .first->second;
-    };
-    std::map<std::pair<int, int>, int> edges;
-    int degenerate = 0;
-    for (size_t t = 0; t < m.indices.size(); t += 3) {
-      int a = place(m.indices[t]), b = place(m.indices[t + 1]), c = place(m.indices[t + 2]);
-      if (a == b || b == c || a == c) {
-        ++degenerate;
-        continue;
+  for (auto shape : {eng::PrimitiveShape::Box, eng::PrimitiveShape::Sphere, eng::PrimitiveShape::Capsule, eng::PrimitiveShape::Cylinder})
+    for (auto detail : {render::Detail::Full, render::Detail::Coarse, render::Detail::Tiny}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + " at level " + std::to_string(static_cast<int>(detail)));
+      eng::Mesh m = render::PrimitiveMesh(shape, detail);
+      ASSERT_GT(m.TriangleCount(), 0u);
+      // Vertices at one place (the seams, the poles) are one.
+      std::map<std::tuple<long, long, long>, int> places;
+      auto place = [&](uint32_t i) {
+        eng::Vec3 p = m.vertices[i].position * 1e4f;
+        return places.try_emplace({std::lround(p.x), std::lround(p.y), std::lround(p.z)}, static_cast<int>(places.size()))
+            .first->second;
+      };
+      std::map<std::pair<int, int>, int> edges;
+      int degenerate = 0;
+      for (size_t t = 0; t < m.indices.size(); t += 3) {
+        int a = place(m.indices[t]), b = place(m.indices[t + 1]), c = place(m.indices[t + 2]);
+        if (a == b || b == c || a == c) {
+          ++degenerate;
+          continue;
+        }
+        for (auto [u, v] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) ++edges[{std::min(u, v), std::max(u, v)}];
       }
-      for (auto [u, v] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) ++edges[{std::min(u, v), std::max(u, v)}];
+      EXPECT_EQ(degenerate, 0);
+      int open = 0;
+      for (auto& [edge, count] : edges) open += count != 2;
+      EXPECT_EQ(open, 0) << "edges not shared by exactly two triangles";
     }
-    EXPECT_EQ(degenerate, 0);
-    int open = 0;
-    for (auto& [edge, count] : edges) open += count != 2;
-    EXPECT_EQ(open, 0) << "edges not shared by exactly two triangles";
-  }
 }
 
 // A 1000 m field on the island's grid (193 samples a side), flat at 0 with every sample in

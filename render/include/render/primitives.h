@@ -9,10 +9,12 @@
 
 namespace render {
 
-// The unit shape of a mesh renderer (render.h); Terrain gives an empty mesh. The coarse
-// level of the round shapes (sphere, capsule, cylinder) has about a seventh of the triangles,
-// for copies a few pixels across and for shadow maps; the others have one level.
-eng::Mesh PrimitiveMesh(eng::PrimitiveShape shape, bool coarse = false);
+// The unit shape of a mesh renderer (render.h); Terrain gives an empty mesh. The round shapes
+// (sphere, capsule, cylinder) come at three levels: full; coarse, with about a seventh of the
+// triangles, for copies a few pixels across; tiny, a third of the coarse, for copies a pixel
+// or two across and for shadow maps, whose texels are coarser still. The others have one.
+enum class Detail { Full, Coarse, Tiny };
+eng::Mesh PrimitiveMesh(eng::PrimitiveShape shape, Detail detail = Detail::Full);
 // The terrain's grid, one vertex a sample, with smooth normals and 0..1 texture coordinates.
 eng::Mesh TerrainMesh(const eng::HeightField& field);
 
