@@ -58,6 +58,7 @@ class KitAIMotor : public KitCharacter {
   void OnUpdate() override;
   void OnPhysicsStep() override;
   void Publish(eng::PublishedValues& out) const override;
+  KitFaction Faction() const override { return faction; }
 
  protected:
   void OnDeath() override;

@@ -17,6 +17,9 @@ class CapsuleCollider;
 
 namespace kit {
 
+// The player and companions against the enemies.
+enum class KitFaction { Ally, Enemy };
+
 class KitCharacter : public KitBehaviour {
  public:
   float maxHealth = 100;
@@ -38,6 +41,8 @@ class KitCharacter : public KitBehaviour {
   virtual void TakeDamage(const KitDamage& damage);
   // Health back to full and alive again (a new round in tests and tools).
   void ResetHealth();
+  // The side it fights on: the player's, unless a kind of character carries its own.
+  virtual KitFaction Faction() const { return KitFaction::Ally; }
 
   void OnStart() override;
   void Publish(eng::PublishedValues& out) const override;

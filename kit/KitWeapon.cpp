@@ -46,10 +46,7 @@ std::optional<KitWeaponData> ReadWeapon(const std::string& asset, size_t index, 
 
 }  // namespace
 
-KitFaction FactionOf(const KitCharacter& character) {
-  if (auto* ai = dynamic_cast<const KitAIMotor*>(&character)) return ai->faction;
-  return KitFaction::Ally;
-}
+KitFaction FactionOf(const KitCharacter& character) { return character.Faction(); }
 
 std::shared_ptr<const std::vector<KitWeaponData>> LoadWeapons(const eng::Resources& resources, const std::string& asset) {
   return resources.Decoded<std::vector<KitWeaponData>>(asset, [&](const nlohmann::json* data)

@@ -38,8 +38,6 @@ class Engine;
 
 namespace kit {
 
-// The player and companions against the enemies.
-enum class KitFaction { Ally, Enemy };
 // The side of a character: AI characters carry theirs; any other character is the player's.
 KitFaction FactionOf(const KitCharacter& character);
 

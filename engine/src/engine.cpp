@@ -386,6 +386,7 @@ void Engine::AttachComponent(SceneObject& o, std::unique_ptr<Component> c, uint3
   handles_->Register(*raw);
   raw->typeBits_ = IndexedTypesOf(*raw);
   o.components_.push_back(std::move(c));
+  if (!o.destroying_) o.liveHooks_ |= hooks;
   if (hooks) SubtreeChanged(o);
   else if (raw->typeBits_) typeLists_->MarkRoot(o.GetTransform().Root()->Object().rootOrder_);
   if (o.destroying_) {
@@ -461,6 +462,7 @@ void Engine::SetActiveInHierarchy(SceneObject& o, bool parentActive) {
 void Engine::MarkDestroying(SceneObject& o) {
   ++destroyCount_;
   o.destroying_ = true;
+  o.liveHooks_ = 0;
   for (auto& c : o.components_) {
     c->destroying_ = true;
     scheduler_->StopRoutines(*c);
@@ -489,6 +491,10 @@ void Engine::Destroy(Component& c) {
   if (c.destroying_) return;
   ++destroyCount_;
   c.destroying_ = true;
+  SceneObject& o = c.Object();
+  o.liveHooks_ = 0;
+  for (auto& other : o.components_)
+    if (!other->destroying_) o.liveHooks_ |= other->hooks_;
   StopRoutines(c);
   CancelTimedCalls(c, std::nullopt);
   pendingComponentDestroy_.push_back(&c);

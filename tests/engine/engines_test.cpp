@@ -261,3 +261,39 @@ TEST_F(EnginesTest, ModuleLookupsFollowTheModulesAdded) {
   EXPECT_EQ(b.GetModule<BaseModule>(), &inB);
   EXPECT_EQ(engine().GetModule<BaseModule>(), &second);
 }
+
+namespace {
+
+struct Ticks : Component {
+  void OnUpdate() override {}
+};
+struct Steps : Component {
+  void OnPhysicsStep() override {}
+};
+struct Plain : Component {};
+
+}  // namespace
+
+// An object's live hooks follow its components as they come and go, and as it goes.
+TEST_F(EnginesTest, LiveHooksFollowTheComponentsNotBeingDestroyed) {
+  SceneObject& o = engine().CreateObject("o");
+  const uint32_t none = o.LiveHooks();
+  auto* ticks = o.AddComponent<Ticks>();
+  o.AddComponent<Plain>();
+  auto* steps = o.AddComponent<Steps>();
+  auto* again = o.AddComponent<Ticks>();
+  EXPECT_EQ(o.LiveHooks(), none | kHookUpdate | kHookPhysicsStep);
+  engine().Destroy(*ticks);  // another still ticks
+  EXPECT_EQ(o.LiveHooks(), none | kHookUpdate | kHookPhysicsStep);
+  engine().Destroy(*again);
+  EXPECT_EQ(o.LiveHooks(), none | kHookPhysicsStep);
+  engine().Step();  // the destroyed ones leave
+  EXPECT_EQ(o.LiveHooks(), none | kHookPhysicsStep);
+  o.AddComponent<Ticks>();
+  EXPECT_EQ(o.LiveHooks(), none | kHookUpdate | kHookPhysicsStep);
+  engine().Destroy(o);
+  EXPECT_EQ(o.LiveHooks(), 0u);
+  o.AddComponent<Ticks>();  // added while its object goes: being destroyed too
+  EXPECT_EQ(o.LiveHooks(), 0u);
+  EXPECT_TRUE(steps->IsDestroying());
+}

@@ -127,6 +127,9 @@ TEST(GridBroadphaseTest, CastsHandOnWhatBulletsTreesWould) {
   const btVector3 square(100, 0, 100);
   for (int i = 0; i < 60; ++i)
     world.Add(boxAt(square + btVector3(uniform(-12, 12), uniform(0, 3), uniform(-12, 12)), btVector3(uniform(1, 3), 2, uniform(1, 3))));
+  // Far out, beyond the cells the grid holds round the rest.
+  const btVector3 far(6000, 0, -6000);
+  for (int i = 0; i < 5; ++i) world.Add(boxAt(far + btVector3(uniform(-8, 8), 1, uniform(-8, 8)), btVector3(1, 2, 1)));
   std::vector<size_t> walkers;
   std::vector<btVector3> where;
   for (int i = 0; i < 40; ++i) {
@@ -148,8 +151,9 @@ TEST(GridBroadphaseTest, CastsHandOnWhatBulletsTreesWould) {
     // Walkers move a little each step, now and then one jumps far; a resting box now and
     // then moves, one goes and a new one comes.
     for (size_t w = 0; w < walkers.size(); ++w) {
-      if (step % 7 == 3 && w % 5 == 0) where[w] = square + btVector3(uniform(-12, 12), uniform(0, 3), uniform(-12, 12));
-      else if (step % 7 == 5 && w % 5 == 0) where[w] = somewhere();
+      // Into the square's middle, where they land among boxes and one another.
+      if (step % 7 == 3 && w % 5 == 0) where[w] = square + btVector3(uniform(-2, 2), uniform(0, 1), uniform(-2, 2));
+      else if (step % 7 == 5 && w % 5 == 0) where[w] = w % 10 == 0 ? far + btVector3(uniform(-8, 8), 1, uniform(-8, 8)) : somewhere();
       else where[w] += btVector3(uniform(-0.1f, 0.1f), uniform(-0.02f, 0.02f), uniform(-0.1f, 0.1f));
       world.Move(walkers[w], boxAt(where[w], btVector3(0.35f, 0.9f, 0.35f)));
     }
@@ -174,6 +178,7 @@ TEST(GridBroadphaseTest, CastsHandOnWhatBulletsTreesWould) {
       compare(feet + btVector3(0, 1.2f, 0), feet + btVector3(0, 1.2f, 0) + ahead.normalized() * 3);
       compare(feet, feet + btVector3(uniform(-20, 20), uniform(-2, 2), uniform(-20, 20)));  // a short shot
     }
+    compare(far + btVector3(uniform(-8, 8), 10, uniform(-8, 8)), far + btVector3(0, -20, 0));
     for (int i = 0; i < 10; ++i) {
       btVector3 from = somewhere();
       compare(from, from + btVector3(uniform(-200, 200), uniform(-20, 20), uniform(-200, 200)));  // long: the trees

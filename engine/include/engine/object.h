@@ -319,6 +319,8 @@ class SceneObject : public Tracked {
   template <class T>
   T* GetComponentInParent() const;
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // The hooks (kHook...) of its components not being destroyed, together.
+  uint32_t LiveHooks() const { return liveHooks_; }
 
  private:
   friend class Engine;
@@ -333,6 +335,7 @@ class SceneObject : public Tracked {
   bool activeInHierarchy_ = true;
   bool destroying_ = false;
   bool removing_ = false;  // being freed by the end-of-frame removal
+  uint32_t liveHooks_ = 0;
   int scene_ = 0;  // meaningful on roots
   uint32_t slot_ = 0;  // place in the engine's storage
   size_t rootSlot_ = 0;     // place among the engine's roots, while a root

@@ -28,11 +28,7 @@ constexpr float kStillSlack = 0.002f;
 // megabytes from the start.
 constexpr int kPooledContactPairs = 256;
 
-bool ListensToContacts(const SceneObject& o) {
-  for (const auto& c : o.Components())
-    if ((c->Hooks() & kHookContact) && !c->IsDestroying()) return true;
-  return false;
-}
+bool ListensToContacts(const SceneObject& o) { return (o.LiveHooks() & kHookContact) != 0; }
 
 bool IsIdentity(const btTransform& t) {
   return t.getOrigin().length2() < 1e-10f && std::abs(std::abs(t.getRotation().w()) - 1) < 1e-6f;
@@ -49,7 +45,9 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDisp
   auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   World* world = static_cast<Dispatcher&>(d).Owner();
-  if (!world->ShouldCollide(a, b) || !(world->ContactsMatter(a) || world->ContactsMatter(b))) {
+  // Whether anyone wants the pair's contacts is asked first: most pairs (a character's
+  // kinematic capsule against the scenery round it) answer no, and need no filtering.
+  if (!(world->ContactsMatter(a) || world->ContactsMatter(b)) || !world->ShouldCollide(a, b)) {
     // Filtered now, or of no interest now, perhaps not before: its old contact points must
     // not linger.
     if (pair.m_algorithm) {
