@@ -41,7 +41,7 @@ std::optional<std::vector<eng::AnimatorState>> Read(const std::string& asset, co
 std::shared_ptr<const std::vector<eng::AnimatorState>> LoadCharacterStates(const eng::Resources& resources,
                                                                            const std::string& assetName) {
   return LoadStatesOnce(resources, assetName, "animator", kKitCharacterAnimatorShipped,
-                        eng::AnimatorState{"Locomotion", 1, true}, Read);
+                        eng::AnimatorState{"Locomotion", 1, true, {}, 0}, Read);
 }
 
 void LoadAnimatorStates(eng::Animator& animator, const std::string& assetName) {

@@ -54,7 +54,6 @@ void CanopyLook::Pose(const eng::PoseContext& context) {
   if (!built_) Build();
   float open = Opened(context.time);
   float t = static_cast<float>(context.time);
-  eng::Transform& self = GetTransform();
   // Folded it sits low over the harness; it rises and spreads as the cells fill.
   float sway = std::sin(t * 1.3f) * 3 * open;
   eng::Quat swing = eng::math::Euler(std::sin(t * 0.9f) * 2 * open, 0, sway);

@@ -49,7 +49,9 @@ std::filesystem::path GoldenPath(const std::string& name) { return SourceDir() /
 class ScreenshotTest : public WindowTest {
  protected:
   void SetUp() override {
-    if (!opensLate) ASSERT_TRUE(Open());
+    if (!opensLate) {
+      ASSERT_TRUE(Open());
+    }
     WithContent();
   }
   bool opensLate = false;  // the window opens in the test, after headless frames

@@ -308,8 +308,11 @@ TEST(GunMeshesTest, EveryGunAndAttachmentIsClosed) {
     SCOPED_TRACE(type);
     content::GunMeshes gun = content::MakeGunMeshes(static_cast<WeaponType>(type));
     ASSERT_TRUE(gun.body);
-    for (const auto& mesh : {gun.body, gun.barrel, gun.stock})
-      if (mesh) EXPECT_TRUE(closed(*mesh)) << mesh->name;
+    for (const auto& mesh : {gun.body, gun.barrel, gun.stock}) {
+      if (mesh) {
+        EXPECT_TRUE(closed(*mesh)) << mesh->name;
+      }
+    }
   }
   content::AttachmentMeshes parts = content::MakeAttachmentMeshes();
   for (const auto& mesh : {parts.sights[0], parts.sights[1], parts.sights[4], parts.suppressor, parts.compensator, parts.grip}) {

@@ -55,7 +55,9 @@ TEST_F(MenuTest, ControlSchemeIsTouchUnlessTheSettingOrTheOptionSaysOtherwise) {
     RunFrames(1);
     EXPECT_EQ(App().inputMode, c.mode);
     EXPECT_EQ(LogContains("neither touch nor keyboard"), c.stored && std::string_view(c.stored) == "mouse");
-    if (c.stored) EXPECT_EQ(Stored().GetString("InputMode"), c.stored) << "the option is for this run only";
+    if (c.stored) {
+      EXPECT_EQ(Stored().GetString("InputMode"), c.stored) << "the option is for this run only";
+    }
   }
 }
 

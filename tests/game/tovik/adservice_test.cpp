@@ -199,7 +199,7 @@ TEST_P(LookupTest, AnswerDecidesTheLocation) {
   const LookupCase& c = GetParam();
   LoopbackServer server;
   server.Route("/getIp", c.body, c.status);
-  BootAds(1, {false, kRefused, server.Base()});
+  BootAds(1, HostOptions(false, kRefused, server.Base()));
   ASSERT_TRUE(RunUntilServed([&] { return ADSDK::isAdInit || LogContains("HTTP " + std::to_string(c.status)); }));
   EXPECT_EQ(ADSDK::isAdInit, c.adInit);
   // With the limit off the outcome is ignored.

@@ -216,7 +216,7 @@ TEST_F(TovikTest, BadPlatformInfoStillStartsTheGame) {
   Restart();
   ResetFramework();
   host().SetInfoText("garbage");
-  content::RegisterAll(engine(), {false, kRefused, kRefused});
+  content::RegisterAll(engine(), HostOptions(false, kRefused, kRefused));
   engine().LoadScene(0);
   EXPECT_EQ(RunToMenu(), 182u);  // channel 0: nothing to wait for
   EXPECT_TRUE(host().RequestIds().empty());
@@ -234,7 +234,7 @@ TEST_F(TovikTest, RemoteSwitchUnreachableKeepsTheValue) {
 TEST_F(TovikTest, RemoteSwitchErrorStatusBodyIsRead) {
   LoopbackServer server;
   server.Route("/NorraAD/qorvusta.txt", R"({"oppo": true, "vivo": false, "hw": false})", 503);
-  Boot(1, "public_server", {false, server.Base(), kRefused});
+  Boot(1, "public_server", HostOptions(false, server.Base(), kRefused));
   ASSERT_TRUE(RunUntilServed([&] { return PlatformMessage::mNetSwitch; }));
   EXPECT_FALSE(LogContains("Error While Sending"));
 }
@@ -242,7 +242,7 @@ TEST_F(TovikTest, RemoteSwitchErrorStatusBodyIsRead) {
 TEST_F(TovikTest, RemoteSwitchBodyThatIsNotJson) {
   LoopbackServer server;
   server.Route("/NorraAD/qorvusta.txt", "<html>moved</html>");
-  Boot(2, "public_server", {false, server.Base(), kRefused});
+  Boot(2, "public_server", HostOptions(false, server.Base(), kRefused));
   PlatformMessage::mNetSwitch = true;
   ASSERT_TRUE(RunUntilServed([&] { return LogContains("remote switch file is not a JSON object"); }));
   EXPECT_TRUE(PlatformMessage::mNetSwitch);

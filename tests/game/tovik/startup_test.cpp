@@ -251,7 +251,7 @@ class StartAllTest : public TovikTest {
   void BootAdvising() {
     Restart();
     ResetFramework();
-    content::RegisterAll(engine(), {false, kRefused, kRefused});
+    content::RegisterAll(engine(), HostOptions(false, kRefused, kRefused));
     engine().RegisterScene(0, "Start", [](eng::Engine& e) { content::start::BuildStartAllPanel(e, true); });
     engine().LoadScene(0);
   }

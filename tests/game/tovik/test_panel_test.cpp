@@ -11,7 +11,7 @@ namespace {
 class TestPanelTest : public TovikTest {
  protected:
   void Open(int channel, const std::string& server = "public_server") {
-    Boot(channel, server, {true, kRefused, kRefused});
+    Boot(channel, server, HostOptions(true, kRefused, kRefused));
     RunFrames(1);
   }
   GameMainSet& Panel() { return *Find("GameMainSet")->GetComponent<GameMainSet>(); }
@@ -92,7 +92,7 @@ TEST_F(TestPanelTest, VivoInterstitialVideoNeverCounts) {
 }
 
 TEST_F(TestPanelTest, ShortButtonListIsReportedAndTolerated) {
-  Boot(1, "public_server", {true, kRefused, kRefused});
+  Boot(1, "public_server", HostOptions(true, kRefused, kRefused));
   Find("GameMainSet")->GetComponent<GameMainSet>()->btns.resize(4);
   RunFrames(1);
   EXPECT_TRUE(HasLog("GameMainSet: 4 numbered buttons, 11 expected"));

@@ -51,6 +51,16 @@ class LoopbackServer {
 // Nothing listens on port 1 of the loopback: requests there fail at once.
 inline const char* kRefused = "http://127.0.0.1:1";
 
+// The content's options with the channel test panel shown or not and the two hosts the
+// framework asks; the rest as by default.
+inline content::Options HostOptions(bool testPanel, std::string switchHost, std::string ipLookupHost) {
+  content::Options options;
+  options.testPanel = testPanel;
+  options.switchHost = std::move(switchHost);
+  options.ipLookupHost = std::move(ipLookupHost);
+  return options;
+}
+
 class TovikTest : public EngineTest {
  protected:
   TovikTest() { ResetFramework(); }
