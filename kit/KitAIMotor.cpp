@@ -128,8 +128,14 @@ void KitAIMotor::OnPhysicsStep() {
     eng::Vec3 dir = Steer(t.Position(), glm::normalize(step));
     velocity_ = dir * glm::length(step);
     t.SetPosition(t.Position() + velocity_ * dt);
-    if (dir != eng::Vec3(0))
-      t.SetRotation(eng::math::Slerp(t.Rotation(), eng::math::LookRotation(dir), eng::math::Clamp01(turnSpeed * dt)));
+    if (dir != eng::Vec3(0)) {
+      // The way it turns to changes only with the way it is steered (held between looks).
+      if (dir != lookedAlong_) {
+        lookedAlong_ = dir;
+        lookRotation_ = eng::math::LookRotation(dir);
+      }
+      t.SetRotation(eng::math::Slerp(t.Rotation(), lookRotation_, eng::math::Clamp01(turnSpeed * dt)));
+    }
   } else {
     velocity_ = eng::Vec3(0);
   }

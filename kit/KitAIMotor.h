@@ -84,6 +84,8 @@ class KitAIMotor : public KitCharacter {
   eng::Vec3 steered_{0}, steeredFor_{0}, follow_{0}, wall_{0};
   double nextSteer_ = 0, followUntil_ = 0;
   float side_ = 1;
+  eng::Vec3 lookedAlong_{0};  // the last steered direction turned towards, and its rotation
+  eng::Quat lookRotation_{1, 0, 0, 0};
   eng::Vec3 watchFrom_{0};
   double watchSince_ = 0;
   bool stuck_ = false;
