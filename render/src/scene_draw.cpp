@@ -25,7 +25,7 @@ using eng::Vec4;
 // sky's above, the sun, and the fog's share by distance, folded with the surface's colour
 // into what a pixel multiplies its texture by and what it adds. The shader comes in variants
 // (TEXTURE, CUTOUT, SHADOW defined or not), so a pixel pays only for what its batch uses;
-// without SHADOW the sun is in vLit, with it the part the shadow map may take is in vSun.
+// without SHADOW the sun is in vLit, with it the share the shadow map may take is in vSun.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -983,7 +983,7 @@ void SceneDraw::GatherCasters(const eng::FrameView& frame, const View& main, std
           break;
         }
     } else {
-      mesh = MeshFor(*m, Detail::Tiny);  // the shadow map's texels are coarser than the coarse level
+      mesh = MeshFor(*m, Detail::Tiny);  // the shadow map's texels are coarser still
     }
     if (!mesh || !InView(shadow_.planes, pose, mesh->centre, mesh->halfExtent)) continue;
     auto [it, added] = batches.try_emplace(mesh, out.size());

@@ -134,7 +134,7 @@ class SceneDraw {
   // Whether the sea over the box `low`..`high` lies wholly under dry land.
   bool UnderDryLand(eng::Vec3 low, eng::Vec3 high) const;
 
-  // The renderer's mesh; `coarse` takes a primitive's coarse level.
+  // The renderer's mesh; a primitive's at `detail`.
   const GpuMesh* MeshFor(const eng::MeshRenderer& renderer, Detail detail = Detail::Full);
   // Whether a mesh is one of the closed primitives (box, sphere, capsule, cylinder).
   bool ClosedPrimitive(const GpuMesh* mesh) const;
@@ -147,7 +147,8 @@ class SceneDraw {
   void DrawLines(const std::vector<ColorVertex>& vertices);
 
   static constexpr int kTerrainChunksPerSide = 8;
-  // A round primitive whose bounding radius is fewer pixels than this takes its coarse level.
+  // A round primitive whose bounding radius is fewer pixels than these takes its coarse, then
+  // its tiny level.
   static constexpr float kCoarseBelowPixels = 12, kTinyBelowPixels = 4;
   static constexpr int kSeaDryCell = 4;
   // The lit shader's variants, by these bits.
